@@ -1,0 +1,134 @@
+#include "host/geom/matrix3.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "host/geom/quat.h"
+
+Matrix3& Matrix3::IdentityMatrix() {
+    m[0] = Point3::XAxis;
+    m[1] = Point3::YAxis;
+    m[2] = Point3::ZAxis;
+    m[3] = Point3::Origin;
+    return *this;
+}
+
+// Exact comparison: callers use it to skip work for a matrix that was never changed, not to
+// recognise a rotation that happens to come out close to the identity.
+bool Matrix3::IsIdentity() const { return *this == Matrix3(); }
+
+// Rodrigues' formula R = cI + s[a]x + (1 - c)aa^T rotates column vectors; points here are rows,
+// so each row i holds the image of axis i, the transpose of R.
+void Matrix3::SetAngleAxis(const Point3& axis, float angle) {
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    const float t = 1.0f - c;
+    const float x = axis.x, y = axis.y, z = axis.z;
+    m[0] = Point3(t * x * x + c, t * x * y + s * z, t * x * z - s * y);
+    m[1] = Point3(t * x * y - s * z, t * y * y + c, t * y * z + s * x);
+    m[2] = Point3(t * x * z + s * y, t * y * z - s * x, t * z * z + c);
+    m[3] = Point3::Origin;
+}
+
+void Matrix3::SetRotate(const AngAxis& aa) { SetAngleAxis(aa.axis, aa.angle); }
+
+void Matrix3::SetScale(const Point3& s) {
+    m[0] = Point3(s.x, 0.0f, 0.0f);
+    m[1] = Point3(0.0f, s.y, 0.0f);
+    m[2] = Point3(0.0f, 0.0f, s.z);
+    m[3] = Point3::Origin;
+}
+
+void Matrix3::Scale(const Point3& s, bool trans) {
+    const int rows = trans ? 4 : 3;
+    for (int i = 0; i < rows; ++i) {
+        m[i].x *= s.x;
+        m[i].y *= s.y;
+        m[i].z *= s.z;
+    }
+}
+
+Point3 Matrix3::VectorTransform(const Point3& p) const {
+    return Point3(p.x * m[0].x + p.y * m[1].x + p.z * m[2].x,
+                  p.x * m[0].y + p.y * m[1].y + p.z * m[2].y,
+                  p.x * m[0].z + p.y * m[1].z + p.z * m[2].z);
+}
+
+Point3 Matrix3::PointTransform(const Point3& p) const { return VectorTransform(p) + m[3]; }
+
+void Matrix3::TransformPoints(const Point3* src, Point3* dst, int count, int srcStride,
+                              int dstStride) const {
+    // Byte strides allow interleaved vertex records, which need not be aligned for Point3:
+    // each point is copied out and back instead of being addressed through a cast pointer.
+    const auto* in = reinterpret_cast<const unsigned char*>(src);
+    auto* out = reinterpret_cast<unsigned char*>(dst);
+    for (int i = 0; i < count; ++i) {
+        Point3 p;
+        std::memcpy(&p, in, sizeof(Point3));
+        const Point3 q = PointTransform(p);
+        std::memcpy(out, &q, sizeof(Point3));
+        in += srcStride;
+        out += dstStride;
+    }
+}
+
+Matrix3 Matrix3::operator*(const Matrix3& b) const {
+    // A point goes through this matrix first, so each axis row is carried on by b's 3x3 part
+    // and the translation row by all of b.
+    return Matrix3(b.VectorTransform(m[0]), b.VectorTransform(m[1]), b.VectorTransform(m[2]),
+                   b.PointTransform(m[3]));
+}
+
+bool Matrix3::operator==(const Matrix3& b) const {
+    return m[0] == b.m[0] && m[1] == b.m[1] && m[2] == b.m[2] && m[3] == b.m[3];
+}
+
+Matrix3 Inverse(const Matrix3& mat) {
+    // With rows r0, r1, r2 the inverse of the 3x3 part has the columns r1 x r2, r2 x r0 and
+    // r0 x r1 divided by the determinant r0 . (r1 x r2).
+    const Point3& r0 = mat[0];
+    const Point3& r1 = mat[1];
+    const Point3& r2 = mat[2];
+    const Point3 c0 = r1 ^ r2;
+    const Point3 c1 = r2 ^ r0;
+    const Point3 c2 = r0 ^ r1;
+    const float invDet = 1.0f / (r0 % c0);
+    Matrix3 inv(Point3(c0.x, c1.x, c2.x) * invDet, Point3(c0.y, c1.y, c2.y) * invDet,
+                Point3(c0.z, c1.z, c2.z) * invDet, Point3::Origin);
+    // p = q * L + t gives q = (p - t) * inv(L): the translation is -t carried by inv(L).
+    inv.SetTrans(-inv.VectorTransform(mat.GetTrans()));
+    return inv;
+}
+
+Matrix3 TransMatrix(const Point3& p) {
+    Matrix3 mat;
+    mat.SetTrans(p);
+    return mat;
+}
+
+Matrix3 RotateXMatrix(float angle) {
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    return Matrix3(Point3(1.0f, 0.0f, 0.0f), Point3(0.0f, c, s), Point3(0.0f, -s, c),
+                   Point3::Origin);
+}
+
+Matrix3 RotateYMatrix(float angle) {
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    return Matrix3(Point3(c, 0.0f, -s), Point3(0.0f, 1.0f, 0.0f), Point3(s, 0.0f, c),
+                   Point3::Origin);
+}
+
+Matrix3 RotateZMatrix(float angle) {
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    return Matrix3(Point3(c, s, 0.0f), Point3(-s, c, 0.0f), Point3(0.0f, 0.0f, 1.0f),
+                   Point3::Origin);
+}
+
+Matrix3 ScaleMatrix(const Point3& s) {
+    Matrix3 mat;
+    mat.SetScale(s);
+    return mat;
+}

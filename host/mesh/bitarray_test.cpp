@@ -1,0 +1,107 @@
+#include "host/mesh/bitarray.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Sizes on both sides of the 64-bit word boundaries.
+constexpr int kSizes[] = {1, 63, 64, 65, 127, 128, 130};
+
+TEST(BitArray, NewArrayIsEmpty) {
+    BitArray empty;
+    EXPECT_EQ(empty.GetSize(), 0);
+    EXPECT_TRUE(empty.IsEmpty());
+    EXPECT_EQ(empty.NumberSet(), 0);
+    BitArray sized(70);
+    EXPECT_EQ(sized.GetSize(), 70);
+    EXPECT_TRUE(sized.IsEmpty());
+}
+
+TEST(BitArray, SingleBits) {
+    BitArray b(130);
+    b.Set(0);
+    b.Set(64);
+    b.Set(129);
+    b.Set(5, 1);
+    b.Set(64, 0);
+    EXPECT_TRUE(b[0]);
+    EXPECT_TRUE(b[5]);
+    EXPECT_FALSE(b[64]);
+    EXPECT_TRUE(b[129]);
+    EXPECT_FALSE(b[128]);
+    EXPECT_EQ(b.NumberSet(), 3);
+    b.Clear(0);
+    EXPECT_FALSE(b[0]);
+    EXPECT_EQ(b.NumberSet(), 2);
+    EXPECT_FALSE(b.IsEmpty());
+    b.ClearAll();
+    EXPECT_TRUE(b.IsEmpty());
+}
+
+TEST(BitArray, SetAllCountsOnlyBitsInsideTheSize) {
+    for (int n : kSizes) {
+        SCOPED_TRACE(n);
+        BitArray all(n);
+        all.SetAll();
+        EXPECT_EQ(all.NumberSet(), n);
+        BitArray oneByOne(n);
+        for (int i = 0; i < n; ++i) oneByOne.Set(i);
+        EXPECT_EQ(all, oneByOne);
+    }
+}
+
+TEST(BitArray, GrowingWithKeepKeepsBitsAndClearsNewOnes) {
+    for (int n : kSizes) {
+        SCOPED_TRACE(n);
+        BitArray b(n);
+        b.SetAll();
+        b.SetSize(n + 70, 1);
+        EXPECT_EQ(b.GetSize(), n + 70);
+        EXPECT_EQ(b.NumberSet(), n);
+        for (int i = 0; i < n + 70; ++i) ASSERT_EQ(b[i], i < n) << i;
+    }
+}
+
+TEST(BitArray, ShrinkingWithKeepForgetsTheCutBits) {
+    // Bits past the new size must not come back when the array grows again.
+    for (int n : kSizes) {
+        SCOPED_TRACE(n);
+        BitArray b(200);
+        b.SetAll();
+        b.SetSize(n, 1);
+        EXPECT_EQ(b.NumberSet(), n);
+        b.SetSize(200, 1);
+        EXPECT_EQ(b.NumberSet(), n);
+        for (int i = n; i < 200; ++i) ASSERT_FALSE(b[i]) << i;
+    }
+}
+
+TEST(BitArray, ResizingWithoutKeepClearsEverything) {
+    BitArray b(100);
+    b.SetAll();
+    b.SetSize(100);
+    EXPECT_TRUE(b.IsEmpty());
+    b.SetAll();
+    b.SetSize(30);
+    EXPECT_TRUE(b.IsEmpty());
+    b.SetSize(-4);
+    EXPECT_EQ(b.GetSize(), 0);
+}
+
+TEST(BitArray, CopiesAreIndependent) {
+    BitArray a(10);
+    a.Set(3);
+    BitArray b = a;
+    b.Set(4);
+    EXPECT_FALSE(a[4]);
+    EXPECT_TRUE(b[3]);
+    EXPECT_FALSE(a == b);
+    b.Clear(4);
+    EXPECT_TRUE(a == b);
+    // Same bits at a different size are a different array.
+    BitArray c(11);
+    c.Set(3);
+    EXPECT_FALSE(a == c);
+}
+
+}  // namespace

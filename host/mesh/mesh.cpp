@@ -1,0 +1,203 @@
+#include "host/mesh/mesh.h"
+
+#include <cassert>
+#include <cstddef>
+
+namespace {
+
+std::size_t ToSize(int n) { return n < 0 ? 0 : static_cast<std::size_t>(n); }
+
+bool ValidChannel(int mp) { return mp >= 0 && mp < MAX_MESHMAPS; }
+
+}  // namespace
+
+// Channels 0 (vertex colours) and 1 (the default texture channel) always exist, unsupported
+// until someone switches them on.
+Mesh::Mesh() : maps(2) {}
+
+bool Mesh::setNumVerts(int n, bool keep) {
+    if (keep) {
+        verts.resize(ToSize(n));
+    } else {
+        verts.assign(ToSize(n), Point3::Origin);
+    }
+    vertSel.SetSize(n, keep ? 1 : 0);
+    InvalidateGeomCache();
+    return true;
+}
+
+bool Mesh::setNumFaces(int n, bool keep) {
+    if (keep) {
+        faces.resize(ToSize(n));
+    } else {
+        faces.assign(ToSize(n), Face());
+    }
+    faceSel.SetSize(n, keep ? 1 : 0);
+    edgeSel.SetSize(3 * static_cast<int>(ToSize(n)), keep ? 1 : 0);
+    // A supported channel keeps one map face per face.
+    for (MeshMap& map : maps) {
+        if (!map.supported) continue;
+        if (keep) {
+            map.tf.resize(ToSize(n));
+        } else {
+            map.tf.assign(ToSize(n), TVFace());
+        }
+    }
+    InvalidateTopologyCache();
+    return true;
+}
+
+void Mesh::FreeAll() { *this = Mesh(); }
+
+void Mesh::buildNormals() {
+    const std::size_t count = faces.size();
+    faceNormals.resize(count);
+    // A zero-area face has a zero cross product, which Normalize keeps at zero.
+    for (std::size_t f = 0; f < count; ++f) faceNormals[f] = FaceNormal(static_cast<int>(f), true);
+    normalsValid = true;
+}
+
+Point3 Mesh::FaceNormal(int f, bool normalize) const {
+    const Face& face = faces[ToSize(f)];
+    const Point3& v0 = verts[face.v[0]];
+    const Point3& v1 = verts[face.v[1]];
+    const Point3& v2 = verts[face.v[2]];
+    const Point3 n = (v1 - v0) ^ (v2 - v1);
+    return normalize ? n.Normalize() : n;
+}
+
+Point3 Mesh::FaceCenter(int f) const {
+    const Face& face = faces[ToSize(f)];
+    return (verts[face.v[0]] + verts[face.v[1]] + verts[face.v[2]]) / 3.0f;
+}
+
+Box3 Mesh::getBoundingBox(const Matrix3* tm) const {
+    Box3 box;
+    if (tm) {
+        for (const Point3& p : verts) box += tm->PointTransform(p);
+    } else {
+        for (const Point3& p : verts) box += p;
+    }
+    return box;
+}
+
+void Mesh::InvalidateGeomCache() {
+    normalsValid = false;
+    faceNormals.clear();
+}
+
+// The only cache kept is the face normals, which depend on the topology as well.
+void Mesh::InvalidateTopologyCache() { InvalidateGeomCache(); }
+
+void Mesh::setNumMaps(int n, bool keep) {
+    if (n < 0) n = 0;
+    if (n > MAX_MESHMAPS) n = MAX_MESHMAPS;
+    if (keep) {
+        maps.resize(ToSize(n));
+    } else {
+        maps.assign(ToSize(n), MeshMap());
+    }
+}
+
+bool Mesh::mapSupport(int mp) const {
+    return mp >= 0 && ToSize(mp) < maps.size() && maps[ToSize(mp)].supported;
+}
+
+void Mesh::setMapSupport(int mp, bool support) {
+    if (!ValidChannel(mp)) return;
+    if (!support) {
+        if (ToSize(mp) < maps.size()) maps[ToSize(mp)] = MeshMap();
+        return;
+    }
+    if (ToSize(mp) >= maps.size()) maps.resize(ToSize(mp) + 1);
+    MeshMap& map = maps[ToSize(mp)];
+    if (map.supported) return;
+    map.supported = true;
+    map.tv.assign(1, UVVert(0.0f, 0.0f, 0.0f));
+    map.tf.assign(faces.size(), TVFace());
+}
+
+int Mesh::getNumMapVerts(int mp) const {
+    return mapSupport(mp) ? static_cast<int>(maps[ToSize(mp)].tv.size()) : 0;
+}
+
+void Mesh::setNumMapVerts(int mp, int n, bool keep) {
+    if (!mapSupport(mp)) return;
+    std::vector<UVVert>& tv = maps[ToSize(mp)].tv;
+    if (keep) {
+        tv.resize(ToSize(n));
+    } else {
+        tv.assign(ToSize(n), UVVert(0.0f, 0.0f, 0.0f));
+    }
+}
+
+void Mesh::setNumMapFaces(int mp, int n, bool keep, int /*oldCt*/) {
+    if (!mapSupport(mp)) return;
+    std::vector<TVFace>& tf = maps[ToSize(mp)].tf;
+    if (keep) {
+        tf.resize(ToSize(n));
+    } else {
+        tf.assign(ToSize(n), TVFace());
+    }
+}
+
+UVVert* Mesh::mapVerts(int mp) { return mapSupport(mp) ? maps[ToSize(mp)].tv.data() : nullptr; }
+
+TVFace* Mesh::mapFaces(int mp) { return mapSupport(mp) ? maps[ToSize(mp)].tf.data() : nullptr; }
+
+void Mesh::DeleteIsoVerts() {
+    const std::size_t numVerts = verts.size();
+    std::vector<char> used(numVerts, 0);
+    for (const Face& face : faces) {
+        for (DWORD v : face.v) {
+            assert(v < numVerts && "face refers to a missing vertex");
+            used[v] = 1;
+        }
+    }
+    // Compact the vertices in order; remap[old] is the new index of a kept vertex.
+    std::vector<DWORD> remap(numVerts, 0);
+    DWORD next = 0;
+    BitArray newSel;
+    for (std::size_t v = 0; v < numVerts; ++v) {
+        if (used[v]) remap[v] = next++;
+    }
+    if (next == numVerts) return;  // nothing isolated
+    newSel.SetSize(static_cast<int>(next));
+    for (std::size_t v = 0; v < numVerts; ++v) {
+        if (!used[v]) continue;
+        const DWORD to = remap[v];
+        verts[to] = verts[v];
+        if (static_cast<int>(v) < vertSel.GetSize() && vertSel[static_cast<int>(v)]) {
+            newSel.Set(static_cast<int>(to));
+        }
+    }
+    verts.resize(next);
+    vertSel = newSel;
+    for (Face& face : faces) {
+        for (DWORD& v : face.v) v = remap[v];
+    }
+    InvalidateGeomCache();
+}
+
+void Mesh::MakeMapPlanar(int mp) {
+    if (!ValidChannel(mp)) return;
+    setMapSupport(mp, true);
+    MeshMap& map = maps[ToSize(mp)];
+    const Box3 box = getBoundingBox();
+    // An empty mesh has an empty box, whose width would overflow.
+    const Point3 size = verts.empty() ? Point3::Origin : box.Width();
+    // A flat extent (all vertices on one line, or a single vertex) maps to 0 instead of
+    // dividing by zero.
+    const bool spanX = size.x > 0.0f;
+    const bool spanY = size.y > 0.0f;
+    map.tv.resize(verts.size());
+    for (std::size_t v = 0; v < verts.size(); ++v) {
+        const Point3& p = verts[v];
+        map.tv[v] = UVVert(spanX ? (p.x - box.pmin.x) / size.x : 0.0f,
+                           spanY ? (p.y - box.pmin.y) / size.y : 0.0f, 0.0f);
+    }
+    map.tf.resize(faces.size());
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        map.tf[f].setTVerts(faces[f].v[0], faces[f].v[1], faces[f].v[2]);
+    }
+}

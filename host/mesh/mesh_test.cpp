@@ -1,0 +1,281 @@
+#include "host/mesh/mesh.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "testing/fp_trap.h"
+
+namespace {
+
+// Two triangles over the rectangle (-1, 2)..(3, 4) at z = 1, counter-clockwise seen from +Z.
+Mesh MakeRectangle() {
+    Mesh m;
+    m.setNumVerts(4);
+    m.setVert(0, Point3(-1.0f, 2.0f, 1.0f));
+    m.setVert(1, Point3(3.0f, 2.0f, 1.0f));
+    m.setVert(2, Point3(3.0f, 4.0f, 1.0f));
+    m.setVert(3, Point3(-1.0f, 4.0f, 1.0f));
+    m.setNumFaces(2);
+    m.faces[0].setVerts(0, 1, 2);
+    m.faces[1].setVerts(0, 2, 3);
+    return m;
+}
+
+TEST(Mesh, NewMeshHasTwoUnsupportedChannels) {
+    Mesh m;
+    EXPECT_EQ(m.getNumVerts(), 0);
+    EXPECT_EQ(m.getNumFaces(), 0);
+    EXPECT_EQ(m.getNumMaps(), 2);
+    for (int c : {0, 1, 2, -1}) {
+        SCOPED_TRACE(c);
+        EXPECT_FALSE(m.mapSupport(c));
+        EXPECT_EQ(m.mapVerts(c), nullptr);
+        EXPECT_EQ(m.mapFaces(c), nullptr);
+        EXPECT_EQ(m.getNumMapVerts(c), 0);
+    }
+}
+
+TEST(Mesh, SelectionsFollowTheCounts) {
+    Mesh m = MakeRectangle();
+    EXPECT_EQ(m.vertSel.GetSize(), 4);
+    EXPECT_EQ(m.FaceSel().GetSize(), 2);
+    EXPECT_EQ(m.EdgeSel().GetSize(), 6);
+    m.FaceSel().Set(1);
+    m.VertSel().Set(3);
+
+    m.setNumFaces(5, true);
+    m.setNumVerts(7, true);
+    EXPECT_EQ(m.FaceSel().GetSize(), 5);
+    EXPECT_EQ(m.EdgeSel().GetSize(), 15);
+    EXPECT_EQ(m.VertSel().GetSize(), 7);
+    EXPECT_TRUE(m.FaceSel()[1]);
+    EXPECT_TRUE(m.VertSel()[3]);
+    EXPECT_EQ(m.FaceSel().NumberSet(), 1);
+    EXPECT_EQ(m.faces[1].getVert(2), 3u);
+    EXPECT_EQ(m.getVert(2), Point3(3.0f, 4.0f, 1.0f));
+
+    // Without keep the kept part is cleared too.
+    m.setNumFaces(5, false);
+    m.setNumVerts(7, false);
+    EXPECT_TRUE(m.FaceSel().IsEmpty());
+    EXPECT_TRUE(m.VertSel().IsEmpty());
+    EXPECT_EQ(m.faces[1].getVert(2), 0u);
+    EXPECT_EQ(m.getVert(2), Point3::Origin);
+}
+
+TEST(Mesh, FaceNormalFollowsTheWinding) {
+    Mesh m;
+    m.setNumVerts(3);
+    m.setVert(0, Point3(0.0f, 0.0f, 0.0f));
+    m.setVert(1, Point3(2.0f, 0.0f, 0.0f));
+    m.setVert(2, Point3(0.0f, 3.0f, 0.0f));
+    m.setNumFaces(2);
+    m.faces[0].setVerts(0, 1, 2);
+    m.faces[1].setVerts(0, 2, 1);
+    // (v1 - v0) x (v2 - v1) = (2, 0, 0) x (-2, 3, 0).
+    EXPECT_EQ(m.FaceNormal(0), Point3(0.0f, 0.0f, 6.0f));
+    EXPECT_EQ(m.FaceNormal(0, true), Point3::ZAxis);
+    EXPECT_EQ(m.FaceNormal(1, true), -Point3::ZAxis);
+    EXPECT_EQ(m.FaceCenter(0), Point3(2.0f / 3.0f, 1.0f, 0.0f));
+}
+
+TEST(Mesh, BuildNormalsAndInvalidate) {
+    ScopedFpTrap trap;
+    Mesh m = MakeRectangle();
+    // A third face with all three corners on a line has no area.
+    m.setNumFaces(3, true);
+    m.faces[2].setVerts(0, 1, 1);
+    EXPECT_FALSE(m.normalsBuilt());
+    m.buildNormals();
+    ASSERT_TRUE(m.normalsBuilt());
+    EXPECT_EQ(m.getFaceNormal(0), Point3::ZAxis);
+    EXPECT_EQ(m.getFaceNormal(1), Point3::ZAxis);
+    EXPECT_EQ(m.getFaceNormal(2), Point3::Origin);
+    m.InvalidateGeomCache();
+    EXPECT_FALSE(m.normalsBuilt());
+    m.buildNormals();
+    m.setNumVerts(4, true);
+    EXPECT_FALSE(m.normalsBuilt());
+}
+
+TEST(Mesh, BoundingBoxWithAndWithoutTransform) {
+    const Mesh m = MakeRectangle();
+    const Box3 plain = m.getBoundingBox();
+    EXPECT_EQ(plain.Min(), Point3(-1.0f, 2.0f, 1.0f));
+    EXPECT_EQ(plain.Max(), Point3(3.0f, 4.0f, 1.0f));
+    // A quarter turn about Z maps (x, y) to (-y, x).
+    const Matrix3 turn = RotateZMatrix(1.5707964f);
+    const Box3 turned = m.getBoundingBox(&turn);
+    EXPECT_NEAR(turned.Min().x, -4.0f, 1e-5f);
+    EXPECT_NEAR(turned.Max().x, -2.0f, 1e-5f);
+    EXPECT_NEAR(turned.Min().y, -1.0f, 1e-5f);
+    EXPECT_NEAR(turned.Max().y, 3.0f, 1e-5f);
+    EXPECT_TRUE(Mesh().getBoundingBox().IsEmpty());
+}
+
+TEST(Mesh, CopyIsIndependent) {
+    Mesh a = MakeRectangle();
+    a.setMapSupport(1);
+    Mesh b = a;
+    b.setVert(0, Point3(9.0f, 9.0f, 9.0f));
+    b.mapVerts(1)[0] = UVVert(0.5f, 0.5f, 0.0f);
+    b.FaceSel().Set(0);
+    EXPECT_EQ(a.getVert(0), Point3(-1.0f, 2.0f, 1.0f));
+    EXPECT_EQ(a.mapVerts(1)[0], UVVert(0.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(a.FaceSel().IsEmpty());
+}
+
+TEST(Mesh, FreeAllGivesANewMesh) {
+    Mesh m = MakeRectangle();
+    m.setMapSupport(7);
+    m.buildNormals();
+    m.FreeAll();
+    EXPECT_EQ(m.getNumVerts(), 0);
+    EXPECT_EQ(m.getNumFaces(), 0);
+    EXPECT_EQ(m.getNumMaps(), 2);
+    EXPECT_FALSE(m.mapSupport(7));
+    EXPECT_FALSE(m.normalsBuilt());
+    EXPECT_EQ(m.FaceSel().GetSize(), 0);
+    EXPECT_EQ(m.EdgeSel().GetSize(), 0);
+    EXPECT_EQ(m.VertSel().GetSize(), 0);
+}
+
+TEST(Mesh, MapSupportCreatesAndFreesChannels) {
+    Mesh m = MakeRectangle();
+    m.setMapSupport(5);
+    EXPECT_EQ(m.getNumMaps(), 6);
+    ASSERT_TRUE(m.mapSupport(5));
+    EXPECT_FALSE(m.mapSupport(4));
+    // One map vertex at the origin, and every face on it.
+    EXPECT_EQ(m.getNumMapVerts(5), 1);
+    EXPECT_EQ(m.mapVerts(5)[0], UVVert(0.0f, 0.0f, 0.0f));
+    ASSERT_EQ(m.Map(5).tf.size(), 2u);
+    for (int f = 0; f < 2; ++f) {
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(m.mapFaces(5)[f].getTVert(k), 0u);
+    }
+
+    // Switching on an active channel keeps its data.
+    m.setNumMapVerts(5, 3, true);
+    m.mapVerts(5)[2] = UVVert(1.0f, 1.0f, 0.0f);
+    m.setMapSupport(5, true);
+    EXPECT_EQ(m.getNumMapVerts(5), 3);
+
+    // The channel's map faces follow the face count.
+    m.setNumFaces(4, true);
+    EXPECT_EQ(m.Map(5).tf.size(), 4u);
+
+    m.setMapSupport(5, false);
+    EXPECT_FALSE(m.mapSupport(5));
+    EXPECT_EQ(m.mapVerts(5), nullptr);
+    EXPECT_EQ(m.mapFaces(5), nullptr);
+    EXPECT_TRUE(m.Map(5).tv.empty());
+
+    // Channels outside 0..99 never exist, and setters on absent channels do nothing.
+    m.setMapSupport(MAX_MESHMAPS);
+    EXPECT_FALSE(m.mapSupport(MAX_MESHMAPS));
+    m.setNumMapVerts(3, 10);
+    m.setNumMapFaces(3, 10);
+    EXPECT_EQ(m.getNumMapVerts(3), 0);
+}
+
+TEST(Mesh, SetNumMapVertsAndFaces) {
+    Mesh m = MakeRectangle();
+    m.setMapSupport(1);
+    m.setNumMapVerts(1, 4);
+    m.setNumMapFaces(1, 2);
+    m.mapVerts(1)[3] = UVVert(0.25f, 0.75f, 0.0f);
+    m.mapFaces(1)[1].setTVerts(1, 2, 3);
+    m.setNumMapVerts(1, 6, true);
+    m.setNumMapFaces(1, 3, true);
+    EXPECT_EQ(m.mapVerts(1)[3], UVVert(0.25f, 0.75f, 0.0f));
+    EXPECT_EQ(m.mapFaces(1)[1].getTVert(2), 3u);
+    EXPECT_EQ(m.mapFaces(1)[2].getTVert(0), 0u);
+    m.setNumMapVerts(1, 6, false);
+    m.setNumMapFaces(1, 3, false, 0);
+    EXPECT_EQ(m.mapVerts(1)[3], UVVert(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(m.mapFaces(1)[1].getTVert(2), 0u);
+}
+
+TEST(Mesh, DeleteIsoVertsRenumbersFaces) {
+    Mesh m;
+    m.setNumVerts(7);
+    for (int i = 0; i < 7; ++i) m.setVert(i, Point3(static_cast<float>(i), 0.0f, 0.0f));
+    m.setNumFaces(2);
+    // Vertices 0, 3 and 6 are isolated.
+    m.faces[0].setVerts(1, 2, 4);
+    m.faces[1].setVerts(4, 5, 2);
+    m.VertSel().Set(0);
+    m.VertSel().Set(4);
+    m.VertSel().Set(5);
+    m.DeleteIsoVerts();
+
+    ASSERT_EQ(m.getNumVerts(), 4);
+    const float kept[] = {1.0f, 2.0f, 4.0f, 5.0f};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(m.getVert(i).x, kept[i]);
+    EXPECT_EQ(m.faces[0].getVert(0), 0u);
+    EXPECT_EQ(m.faces[0].getVert(1), 1u);
+    EXPECT_EQ(m.faces[0].getVert(2), 2u);
+    EXPECT_EQ(m.faces[1].getVert(0), 2u);
+    EXPECT_EQ(m.faces[1].getVert(1), 3u);
+    EXPECT_EQ(m.faces[1].getVert(2), 1u);
+    // The selection moves with the vertices; the deleted vertex 0 takes its bit along.
+    ASSERT_EQ(m.VertSel().GetSize(), 4);
+    EXPECT_FALSE(m.VertSel()[0]);
+    EXPECT_FALSE(m.VertSel()[1]);
+    EXPECT_TRUE(m.VertSel()[2]);
+    EXPECT_TRUE(m.VertSel()[3]);
+
+    // Nothing isolated: nothing changes.
+    const Mesh before = m;
+    m.DeleteIsoVerts();
+    EXPECT_EQ(m.verts, before.verts);
+
+    // No faces: every vertex goes.
+    Mesh loose;
+    loose.setNumVerts(3);
+    loose.DeleteIsoVerts();
+    EXPECT_EQ(loose.getNumVerts(), 0);
+    EXPECT_EQ(loose.VertSel().GetSize(), 0);
+}
+
+TEST(Mesh, MakeMapPlanarSpansTheBox) {
+    ScopedFpTrap trap;
+    Mesh m = MakeRectangle();
+    m.setNumVerts(5, true);
+    m.setVert(4, Point3(0.0f, 3.5f, 7.0f));
+    m.MakeMapPlanar(1);
+    ASSERT_TRUE(m.mapSupport(1));
+    ASSERT_EQ(m.getNumMapVerts(1), 5);
+    const UVVert expected[] = {UVVert(0.0f, 0.0f, 0.0f), UVVert(1.0f, 0.0f, 0.0f),
+                               UVVert(1.0f, 1.0f, 0.0f), UVVert(0.0f, 1.0f, 0.0f),
+                               UVVert(0.25f, 0.75f, 0.0f)};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(m.mapVerts(1)[i], expected[i]) << i;
+    ASSERT_EQ(m.Map(1).tf.size(), 2u);
+    for (int f = 0; f < 2; ++f) {
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(m.mapFaces(1)[f].getTVert(k), m.faces[f].v[k]);
+    }
+}
+
+TEST(Mesh, MakeMapPlanarOnFlatExtents) {
+    ScopedFpTrap trap;
+    // All x equal: u is 0, not 0/0.
+    Mesh line;
+    line.setNumVerts(3);
+    line.setVert(0, Point3(2.0f, 0.0f, 0.0f));
+    line.setVert(1, Point3(2.0f, 1.0f, 0.0f));
+    line.setVert(2, Point3(2.0f, 4.0f, 0.0f));
+    line.setNumFaces(1);
+    line.faces[0].setVerts(0, 1, 2);
+    line.MakeMapPlanar(2);
+    EXPECT_EQ(line.mapVerts(2)[0], UVVert(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(line.mapVerts(2)[1], UVVert(0.0f, 0.25f, 0.0f));
+    EXPECT_EQ(line.mapVerts(2)[2], UVVert(0.0f, 1.0f, 0.0f));
+
+    Mesh empty;
+    empty.MakeMapPlanar(1);
+    EXPECT_TRUE(empty.mapSupport(1));
+    EXPECT_EQ(empty.getNumMapVerts(1), 0);
+}
+
+}  // namespace

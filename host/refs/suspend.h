@@ -1,0 +1,42 @@
+// Undo and notification suspension: theHold and the SuspendAll scope.
+#pragma once
+
+#include "host/base/win_types.h"
+
+// The host's undo hold. Suspend and Resume nest.
+class Hold {
+  public:
+    void Suspend() { ++suspendCount; }
+    void Resume() {
+        if (suspendCount > 0) --suspendCount;
+    }
+    bool IsSuspended() const { return suspendCount > 0; }
+    int SuspendCount() const { return suspendCount; }
+
+  private:
+    int suspendCount = 0;
+};
+
+extern Hold theHold;
+
+// While a SuspendAll lives, the host suspends what its switched-on flags name: the undo hold,
+// the macro recorder, animate mode, set-key mode, auto-backup, the save-required flag,
+// reference messages and their delayed delivery. Older hosts take the first seven switches only.
+class SuspendAll {
+  public:
+    SuspendAll(bool holdSuspend = false, bool macroRecorder = false, bool animateMode = false,
+               bool setKeyMode = false, bool autoBackup = false, bool saveRequired = false,
+               bool refMessages = false, bool refMessagesDelayed = false);
+    ~SuspendAll();
+    SuspendAll(const SuspendAll&) = delete;
+    SuspendAll& operator=(const SuspendAll&) = delete;
+
+    // Number of scopes open right now and the flags of the innermost (for tests).
+    static int OpenScopes();
+    static unsigned InnermostFlags();
+
+  private:
+    bool heldSuspended;
+    unsigned flags;
+    unsigned outerFlags;
+};

@@ -1,0 +1,18 @@
+// The platform runtime's random generator, as the plug-ins call it.
+//
+// A linear congruential generator: the state steps as s = s * 214013 + 2531011 (mod 2^32) and
+// each draw returns (s >> 16) & 0x7FFF, a whole number from 0 to 32767. The state is kept per
+// thread and starts at 1, so a thread that never seeds gets the same sequence as srand(1).
+// It lives in its own namespace so that it never mixes with the C library's rand.
+#pragma once
+
+namespace runtime {
+
+constexpr int RAND_MAX_VALUE = 0x7FFF;
+
+// Restarts this thread's sequence from the seed.
+void srand(unsigned int seed);
+// Steps this thread's state and returns the next output, 0..32767.
+int rand();
+
+}  // namespace runtime

@@ -1,0 +1,89 @@
+// Objects, modifiers and the pipeline records the host passes to a modifier's evaluation:
+// BaseObject, Object, TriObject, Modifier, ObjectState, ModContext and INode.
+#pragma once
+
+#include "host/geom/box3.h"
+#include "host/geom/matrix3.h"
+#include "host/mesh/mesh.h"
+#include "host/refs/interval.h"
+#include "host/refs/reference.h"
+#include "host/scene/core_interface.h"
+
+class CreateMouseCallBack;
+
+using ChannelMask = DWORD;
+constexpr ChannelMask ALL_CHANNELS = 0x23FF;
+
+class BaseObject : public ReferenceTarget {
+  public:
+    virtual CreateMouseCallBack* GetCreateMouseCallBack() { return nullptr; }
+    // Opening and closing the object's user interface in the command panel.
+    virtual void BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) {
+        (void)ip, (void)flags, (void)prev;
+    }
+    virtual void EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) {
+        (void)ip, (void)flags, (void)next;
+    }
+    // The object's name; older hosts ask without the localised switch.
+    virtual const wchar_t* GetObjectName() { return L""; }
+    virtual const wchar_t* GetObjectName(bool localized) {
+        (void)localized;
+        return GetObjectName();
+    }
+};
+
+class Object : public BaseObject {};
+
+// A triangle-mesh object.
+class TriObject : public Object {
+  public:
+    Mesh mesh;
+    Mesh& GetMesh() { return mesh; }
+    Class_ID ClassID() override { return triObjectClassID; }
+    SClass_ID SuperClassID() override { return GEOMOBJECT_CLASS_ID; }
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
+                               BOOL) override {
+        return REF_SUCCEED;
+    }
+};
+
+// The object flowing through the modifier stack.
+class ObjectState {
+  public:
+    ObjectState() = default;
+    explicit ObjectState(Object* o) : obj(o) {}
+    Object* obj = nullptr;
+};
+
+// Per-application data of a modifier.
+class LocalModData {
+  public:
+    virtual ~LocalModData() = default;
+};
+
+class ModContext {
+  public:
+    Matrix3* tm = nullptr;
+    Box3* box = nullptr;
+    LocalModData* localData = nullptr;
+};
+
+// A node of the scene: an object placed by a transform.
+class INode {
+  public:
+    virtual ~INode() = default;
+    // The object's transform at t.
+    virtual Matrix3 GetObjectTM(TimeValue t, Interval* valid = nullptr) = 0;
+    // The node's unique handle.
+    virtual ULONG GetHandle() = 0;
+};
+
+class Modifier : public BaseObject {
+  public:
+    virtual ChannelMask ChannelsUsed() = 0;
+    virtual ChannelMask ChannelsChanged() = 0;
+    // The class of object the modifier takes as input.
+    virtual Class_ID InputType() = 0;
+    // Modifies os's object in place.
+    virtual void ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INode* node) = 0;
+};

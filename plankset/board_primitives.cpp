@@ -1,0 +1,207 @@
+#include "plankset/board_primitives.h"
+
+#include <cmath>
+
+#include "host/geom/matrix3.h"
+#include "host/geom/quat.h"
+#include "host/runtime/runtime_rand.h"
+
+namespace plankset {
+
+namespace {
+// The runtime generator's largest output, as the divisor of a uniform value.
+constexpr float kRandMax = 32767.0f;
+// Skew-curve cut-offs, compared in double: below and above them the curve is flat.
+constexpr double kSkewLow = 0.00001;
+constexpr double kSkewHigh = 0.99999;
+// A rotation or tilt at or below this is "off".
+constexpr float kOffThreshold = 0.00001f;
+constexpr float kPi = 3.1415927f;
+constexpr float kHalfPi = 1.5707964f;
+constexpr float kTwoPi = 6.2831855f;
+// Initial span of a board's corners: hi starts at the smallest positive normal float (not 0),
+// lo at the largest float.
+constexpr float kSpanHiStart = 1.1754944e-38f;
+constexpr float kSpanLoStart = 3.4028235e38f;
+
+float Smaller(float h, float v) { return h < v ? h : v; }
+}  // namespace
+
+float Rand01() { return static_cast<float>(runtime::rand()) / kRandMax; }
+
+bool RandomCoin() { return (runtime::rand() & 1) != 0; }
+
+float RandomInRange(float a, float b) { return Rand01() * (b - a) + a; }
+
+float SkewCurve(float x, float r) {
+    if (static_cast<double>(x) < kSkewLow) return 0.0f;
+    if (static_cast<double>(x) > kSkewHigh) return 1.0f;
+    float t = 1.0f - x;
+    if (t > r) return x * r / t;
+    return (r - 1.0f) * t / x + 1.0f;
+}
+
+float RandomSkewed(float a, float b, float c) {
+    float u = Rand01();
+    float e = SkewCurve(u, c);
+    return (b - a) * e + a;
+}
+
+float MaxRotationForFit(float a, float b, float c) {
+    float q = a * a * 0.25f + b * b * 0.25f;
+    float e = std::sqrt(q);
+    float h = (a + c) * 0.5f;
+    if (h > e) return kPi;
+    return kHalfPi - std::atan(a / b) - std::acos(h / e);
+}
+
+float RandomBoardRotation(float maxRotation, float minRotation, float spread, float length,
+                          float width, float allowanceY, float allowanceX, float jitterY,
+                          float jitterX) {
+    if (!(maxRotation > kOffThreshold)) {
+        runtime::rand();  // keeps the draw count of a board whatever the option
+        return 0.0f;
+    }
+    float f = RandomSkewed(maxRotation, minRotation, 1.0f - spread);
+    float l = MaxRotationForFit(width, length, allowanceY - 2.0f * std::fabs(jitterY)) * f;
+    float m = MaxRotationForFit(length, width, allowanceX - 2.0f * std::fabs(jitterX)) * f;
+    bool positive = RandomCoin();
+    float v = m > l ? l : m;
+    return positive ? v : -v;
+}
+
+JitterBounds MakeJitterBounds(const JitterParams& p, float allowanceX, float allowanceY) {
+    JitterBounds b;
+    b.xMax = Smaller(allowanceX * 0.5f, p.offsetX * p.s);
+    b.xMin = Smaller(allowanceX * 0.5f, p.offsetXR * p.s);
+    b.xSkew = 1.0f - p.offsetXS;
+    // With the offset lock on, the x values serve both directions.
+    float yMax = p.offsetLock ? p.offsetX : p.offsetY;
+    float yMin = p.offsetLock ? p.offsetXR : p.offsetYR;
+    float ySkew = p.offsetLock ? p.offsetXS : p.offsetYS;
+    b.yMax = Smaller(allowanceY * 0.5f, yMax * p.s);
+    b.yMin = Smaller(allowanceY * 0.5f, yMin * p.s);
+    b.ySkew = 1.0f - ySkew;
+    return b;
+}
+
+Jitter DrawBoardJitter(const JitterBounds& bounds) {
+    Jitter j;
+    j.x = RandomSkewed(bounds.xMax, bounds.xMin, bounds.xSkew);
+    j.y = RandomSkewed(bounds.yMax, bounds.yMin, bounds.ySkew);
+    if (RandomCoin()) j.x = -j.x;
+    if (RandomCoin()) j.y = -j.y;
+    return j;
+}
+
+DWORD AddQuadBoard(MeshDelta& edit, const Point3& p0, const Point3& p1, const Point3& p2,
+                   const Point3& p3, int board) {
+    const Point3 corners[4] = {p0, p1, p2, p3};
+    DWORD v = edit.VCreate(corners, 4, nullptr, nullptr);
+    const DWORD quad[4] = {v, v + 1, v + 2, v + 3};
+    edit.FCreateQuad(quad, 0, static_cast<MtlID>(board), -1);
+    return v;
+}
+
+DWORD AddHexagonBoard(Mesh& mesh, const Point3 p[6], int board) {
+    // The vertices must be in the mesh before the polygon is made over them: two edits.
+    DWORD v;
+    {
+        MeshDelta vertices(mesh);
+        v = vertices.VCreate(p, 6, nullptr, nullptr);
+        vertices.Apply(mesh);
+    }
+    MeshDelta polygon(mesh);
+    int corners[6];
+    for (int k = 0; k < 6; ++k) corners[k] = static_cast<int>(v) + k;
+    polygon.CreatePolygon(mesh, 6, corners, 0, static_cast<MtlID>(board));
+    polygon.CreateDefaultMapFaces(1);
+    polygon.FillInFaces(mesh);
+    polygon.Apply(mesh);
+    return v;
+}
+
+namespace {
+
+// The tilt of one board from its corners: two draws whether or not the tilt is on.
+template <typename CornerAt>
+void SetupTilt(CornerAt corner, int cornerCount, const Point3& centre, int board, float tiltMax,
+               float tiltMin, float tiltSkew, std::vector<float>& tiltDirections,
+               std::vector<float>& tiltAmounts, std::vector<float>& tiltMins,
+               std::vector<float>& tiltExtents) {
+    if (!(tiltMax > kOffThreshold)) {
+        runtime::rand();  // direction and amount, drawn and discarded
+        runtime::rand();
+        return;
+    }
+    float direction = RandomInRange(0.0f, kTwoPi);
+    Matrix3 frame;
+    frame.SetRotate(AngAxis(Point3::ZAxis, direction));
+    float hi = kSpanHiStart;
+    float lo = kSpanLoStart;
+    for (int k = 0; k < cornerCount; ++k) {
+        const Point3& p = corner(k);
+        Point3 d(p.x - centre.x, p.y - centre.y, p.z - centre.z);
+        float x = frame.VectorTransform(d).x;
+        if (x < lo) lo = x;
+        if (x > hi) hi = x;
+    }
+    auto i = static_cast<std::size_t>(board);
+    if (tiltDirections.size() <= i) {
+        tiltDirections.resize(i + 1);
+        tiltAmounts.resize(i + 1);
+        tiltMins.resize(i + 1);
+        tiltExtents.resize(i + 1);
+    }
+    tiltDirections[i] = direction;
+    tiltAmounts[i] = RandomSkewed(tiltMax, tiltMin, 1.0f - tiltSkew);
+    tiltMins[i] = lo;
+    tiltExtents[i] = hi - lo;
+}
+
+template <typename CornerAt>
+void RotateCorners(CornerAt corner, int cornerCount, const Point3& centre, float angle) {
+    if (angle == 0.0f) return;  // 0 and -0 leave the board bit for bit; NaN does not stop here
+    Matrix3 turn;
+    turn.SetAngleAxis(Point3::ZAxis, angle);
+    for (int k = 0; k < cornerCount; ++k) {
+        Point3& p = corner(k);
+        p = Point3(p.x - centre.x, p.y - centre.y, p.z - centre.z);
+        p = turn.VectorTransform(p);
+        p = Point3(centre.x + p.x, centre.y + p.y, centre.z + p.z);
+    }
+}
+
+}  // namespace
+
+// The edit's created-vertex table is addressed with the vertex index VCreate returned: the
+// generators make their edit on an empty mesh, where the two coincide.
+void SetupBoardTilt(MeshDelta& edit, const Point3& centre, DWORD first, int board, float tiltMax,
+                    float tiltMin, float tiltSkew, std::vector<float>& tiltDirections,
+                    std::vector<float>& tiltAmounts, std::vector<float>& tiltMins,
+                    std::vector<float>& tiltExtents) {
+    auto corner = [&](int k) -> Point3& { return edit.vClone[static_cast<int>(first) + k]; };
+    SetupTilt(corner, 4, centre, board, tiltMax, tiltMin, tiltSkew, tiltDirections, tiltAmounts,
+              tiltMins, tiltExtents);
+}
+
+void SetupBoardTiltOnMesh(Mesh& mesh, const Point3& centre, DWORD first, int board, float tiltMax,
+                          float tiltMin, float tiltSkew, std::vector<float>& tiltDirections,
+                          std::vector<float>& tiltAmounts, std::vector<float>& tiltMins,
+                          std::vector<float>& tiltExtents) {
+    auto corner = [&](int k) -> Point3& { return mesh.verts.at(first + static_cast<DWORD>(k)); };
+    SetupTilt(corner, 6, centre, board, tiltMax, tiltMin, tiltSkew, tiltDirections, tiltAmounts,
+              tiltMins, tiltExtents);
+}
+
+void RotateBoard(MeshDelta& edit, DWORD first, const Point3& centre, float angle) {
+    auto corner = [&](int k) -> Point3& { return edit.vClone[static_cast<int>(first) + k]; };
+    RotateCorners(corner, 4, centre, angle);
+}
+
+void RotateHexagonBoard(Mesh& mesh, DWORD first, const Point3& centre, float angle) {
+    auto corner = [&](int k) -> Point3& { return mesh.verts.at(first + static_cast<DWORD>(k)); };
+    RotateCorners(corner, 6, centre, angle);
+}
+
+}  // namespace plankset

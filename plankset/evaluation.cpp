@@ -1,0 +1,187 @@
+// The evaluation of the modifier: from the base mesh in the pipeline to the floor that replaces
+// it. Steps run in a fixed order; the seeding and every random draw after it follow one
+// sequence, so the same Seed and parameters give the same floor.
+#include <cmath>
+#include <optional>
+
+#include "host/refs/suspend.h"
+#include "host/runtime/runtime_rand.h"
+#include "host/win32/message_box.h"
+#include "plankset/board_set.h"
+#include "plankset/plankset_mod.h"
+#include "plankset/plankset_params.h"
+
+namespace plankset {
+
+namespace {
+
+// Faces whose unit normals' dot product with face 0's falls below this (about 18.19 degrees
+// apart) make the base not flat.
+constexpr double kCoplanarDot = 0.95;
+
+const wchar_t kCoplanarCaption[] = L"Input Mesh Warning";
+const wchar_t kCoplanarText[] =
+    L"Invalid input mesh detected.\nPlankset requires a coplanar base object, continue?";
+const wchar_t kBoardCountCaption[] = L"Pattern Creation Warning";
+const wchar_t kBoardCountText[] =
+    L"More boards created than specified in Max Boards.\nEither raise the maximum, or make the "
+    L"boards larger\nOK to continue, or Cancel creating floor?";
+
+bool AskUser(const wchar_t* text, const wchar_t* caption) {
+    return MessageBoxW(GetCOREInterface()->GetMainHWnd(), text, caption,
+                       MB_OKCANCEL | MB_ICONWARNING) == IDOK;
+}
+
+// The rotation that turns face 0's unit normal n onto +Z. For n = +Z the axis vanishes and the
+// angle is 0: the identity. For n = -Z the axis vanishes too; a half turn about X then turns
+// the plane over without mirroring it.
+Matrix3 RotationOntoZ(const Point3& n) {
+    float theta = std::acos(n % Point3::ZAxis);
+    Point3 axis = Normalize(n ^ Point3::ZAxis);
+    if (axis == Point3::Origin && n.z < 0.0f) axis = Point3::XAxis;
+    Matrix3 r;
+    r.SetAngleAxis(axis, theta);
+    return r;
+}
+
+}  // namespace
+
+bool HasNonCoplanarFaces(Mesh& mesh) {
+    if (!mesh.normalsBuilt()) mesh.buildNormals();
+    if (!mesh.normalsBuilt()) return true;
+    if (mesh.getNumFaces() == 0) return false;
+    const Point3 n0 = mesh.getFaceNormal(0);
+    for (int i = 1; i < mesh.getNumFaces(); ++i) {
+        const Point3& ni = mesh.getFaceNormal(i);
+        float dot = ni.x * n0.x + ni.y * n0.y;
+        dot = dot + ni.z * n0.z;
+        if (kCoplanarDot > static_cast<double>(dot)) return true;
+    }
+    return false;
+}
+
+void FlattenMesh(Mesh& mesh) {
+    for (Point3& v : mesh.verts) v.z = 0.0f;
+}
+
+void PlanksetMod::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INode* node) {
+    (void)mc, (void)node;
+    SuspendAll suspend(false, false, false, false, false, false, false, false);
+
+    auto* tri = os ? dynamic_cast<TriObject*>(os->obj) : nullptr;
+    if (!tri || !pblock) return;
+    Mesh& mesh = tri->GetMesh();
+
+    // Coplanarity gate: asked once per instance, and final once answered.
+    if (!inputChecked) {
+        if (inputAccepted == 0) return;
+        if (HasNonCoplanarFaces(mesh) && !AskUser(kCoplanarText, kCoplanarCaption)) {
+            inputAccepted = 0;
+            return;
+        }
+        inputChecked = true;
+    }
+
+    runtime::srand(static_cast<unsigned>(pblock->GetInt(Seed, 0, 0)));
+    if (mesh.getNumFaces() == 0) return;
+
+    // Plane frame: face 0's plane turned onto XY, then the Center sub-object's transform.
+    const Point3 n = mesh.FaceNormal(0, true);
+    const Matrix3 R = RotationOntoZ(n);
+    const Point3 c = mesh.FaceCenter(0);
+    const float d = n % c;
+    const Point3 planeOrigin(n.x * d, n.y * d, n.z * d);
+    const Matrix3 C = pblock->GetMatrix3(ModifierCenter, 0, 0);
+    const Matrix3 planeFrame = R * C;
+
+    if (cachedMesh.getNumVerts() > 0 && pblock->GetInt(LiveUpdate, 0, 0) == LIVE_UPDATE_MANUALLY) {
+        mesh = cachedMesh;
+        return;
+    }
+
+    planeFrame.TransformPoints(mesh.verts.data(), mesh.verts.data(), mesh.getNumVerts(), 12, 12);
+    FlattenMesh(mesh);
+
+    BoardSet boards;
+
+    // Pattern box: the flattened base seen in pattern space, widened by the centre's offset.
+    const float direction = pblock->GetFloat(Direction, 0, 0);
+    std::optional<Matrix3> directionRotation;
+    if (direction != 0.0f) {  // NaN counts as not 0
+        directionRotation.emplace();
+        directionRotation->SetAngleAxis(Point3::ZAxis, -direction);
+    }
+    Box3 patternBox = mesh.getBoundingBox(directionRotation ? &*directionRotation : nullptr);
+    const Point3 T = planeFrame.GetTrans();
+    if (T.x > 0.0f) {
+        patternBox.pmax.x += T.x;
+    } else {
+        patternBox.pmin.x += T.x;
+    }
+    if (T.y > 0.0f) {
+        patternBox.pmax.y += T.y;
+    } else {
+        patternBox.pmin.y += T.y;
+    }
+
+    // Board-count estimate against the warning limit, before any board is made.
+    const int pattern = pblock->GetInt(FloorPattern, 0, 0);
+    const float s = pblock->GetFloat(Scale, t, 0);
+    const float length = pblock->GetFloat(Length, t, 0);
+    float uScale = length * s;
+    float vScale = pblock->GetFloat(Width, t, 0) * s;
+    if (pattern == BasketWeave) {
+        const int subBoards = pblock->GetInt(BasketWeaveSubBoards, t, 0);
+        // The grout is not scaled here.
+        vScale = subBoards >= 2 ? length * s / static_cast<float>(subBoards) -
+                                      pblock->GetFloat(GroutLength, 0, 0) * 0.5f
+                                : length * s;
+    } else if (pattern == Hexagon) {
+        uScale = 2.0f * length * s;
+        vScale = uScale;
+    }
+    const float estimate = (patternBox.pmax.y - patternBox.pmin.y) *
+                           (patternBox.pmax.x - patternBox.pmin.x) / (vScale * uScale);
+    if (estimate > static_cast<float>(pblock->GetInt(WarnMaxBoard, 0, 0)) &&
+        !AskUser(kBoardCountText, kBoardCountCaption)) {
+        return;
+    }
+
+    Mesh boardMesh;
+    switch (pattern) {
+        default:
+            BuildStandardPattern(patternBox, boardMesh, boards.centres, boards.rotations,
+                                 boards.tiltDirections, boards.tiltAmounts, boards.tiltMins,
+                                 boards.tiltExtents, boards.uOffsets, boards.vOffsets);
+            break;
+    }
+
+    // Turn the boards back into the plane frame. The centres are only shifted: board mapping
+    // turns the vertices back by the direction before it measures them from their centre.
+    for (Point3& v : boardMesh.verts) {
+        v.x -= T.x;
+        v.y -= T.y;
+    }
+    if (directionRotation) {
+        directionRotation->SetAngleAxis(Point3::ZAxis, direction);
+        directionRotation->TransformPoints(boardMesh.verts.data(), boardMesh.verts.data(),
+                                           boardMesh.getNumVerts(), 12, 12);
+    }
+    for (Point3& centre : boards.centres) {
+        centre.x -= T.x;
+        centre.y -= T.y;
+    }
+
+    // The boards replace the base.
+    mesh = std::move(boardMesh);
+
+    // Back to object space.
+    Matrix3 B = Inverse(planeFrame);
+    B.SetTrans(planeOrigin);
+    B.TransformPoints(mesh.verts.data(), mesh.verts.data(), mesh.getNumVerts(), 12, 12);
+    mesh.InvalidateGeomCache();
+
+    cachedMesh = mesh;
+}
+
+}  // namespace plankset

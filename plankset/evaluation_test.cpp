@@ -1,0 +1,243 @@
+// The evaluation as the host drives it: through ModifyObject on a triangle-mesh object.
+#include <gtest/gtest.h>
+
+#include "host/runtime/runtime_rand.h"
+#include "host/win32/message_box.h"
+#include "plankset/testing/bases.h"
+#include "plankset/testing/modifier_fixture.h"
+
+namespace plankset {
+namespace {
+
+using testing::Folded;
+using testing::Rectangle;
+
+class Node : public INode {
+  public:
+    Matrix3 GetObjectTM(TimeValue, Interval*) override { return Matrix3(); }
+    ULONG GetHandle() override { return 1; }
+};
+
+class EvaluationTest : public testing::ModifierFixture {
+  protected:
+    void SetUp() override {
+        ModifierFixture::SetUp();
+        ClearMessageBoxLog();
+        SetMessageBoxHandler([this](const MessageBoxRecord&) { return answer; });
+    }
+    void TearDown() override {
+        SetMessageBoxHandler(nullptr);
+        ModifierFixture::TearDown();
+    }
+    // Evaluates the modifier on base and returns the resulting mesh.
+    Mesh Evaluate(const Mesh& base) {
+        TriObject object;
+        object.mesh = base;
+        ObjectState os(&object);
+        ModContext mc;
+        mod->ModifyObject(0, mc, &os, &node);
+        return object.mesh;
+    }
+    int BoxesWithCaption(const wchar_t* caption) {
+        int n = 0;
+        for (const auto& box : MessageBoxLog()) n += box.caption == caption;
+        return n;
+    }
+
+    int answer = IDCANCEL;
+    Node node;
+};
+
+bool SameMesh(const Mesh& a, const Mesh& b) {
+    if (a.getNumVerts() != b.getNumVerts() || a.getNumFaces() != b.getNumFaces()) return false;
+    for (int i = 0; i < a.getNumVerts(); ++i) {
+        if (a.getVert(i) != b.getVert(i)) return false;
+    }
+    for (int f = 0; f < a.getNumFaces(); ++f) {
+        const Face &fa = a.faces[static_cast<std::size_t>(f)],
+                   &fb = b.faces[static_cast<std::size_t>(f)];
+        if (fa.v[0] != fb.v[0] || fa.v[1] != fb.v[1] || fa.v[2] != fb.v[2] ||
+            fa.getMatID() != fb.getMatID())
+            return false;
+    }
+    return true;
+}
+
+TEST(Coplanarity, Cases) {
+    struct Case {
+        const char* name;
+        Mesh mesh;
+        bool refused;
+    };
+    Mesh flipped = Rectangle(10, 10);
+    flipped.faces[1].setVerts(0, 3, 2);  // face 0 upside down
+    Mesh single = Rectangle(10, 10);
+    single.setNumFaces(1, true);
+    Case cases[] = {
+        {"flat", Rectangle(10, 10), false},       {"one face", single, false},
+        {"folded 10 degrees", Folded(10), false}, {"folded 20 degrees", Folded(20), true},
+        {"upside-down face", flipped, true},      {"no faces", Mesh(), false},
+    };
+    for (Case& c : cases) EXPECT_EQ(HasNonCoplanarFaces(c.mesh), c.refused) << c.name;
+}
+
+TEST_F(EvaluationTest, FlatBaseShowsNoWarningAndBuildsBoards) {
+    Mesh out = Evaluate(Rectangle(5000, 4000));
+    EXPECT_TRUE(MessageBoxLog().empty());
+    EXPECT_GT(out.getNumFaces(), 100);
+    EXPECT_TRUE(mod->inputChecked);
+}
+
+TEST_F(EvaluationTest, TiltedBaseWarnsOnceAndOkIsFinal) {
+    answer = IDOK;
+    Evaluate(Folded(20));
+    Evaluate(Folded(30));
+    EXPECT_EQ(BoxesWithCaption(L"Input Mesh Warning"), 1);
+    ASSERT_EQ(MessageBoxLog().size(), 1u);
+    EXPECT_EQ(MessageBoxLog()[0].text,
+              L"Invalid input mesh detected.\nPlankset requires a coplanar base object, "
+              L"continue?");
+    EXPECT_EQ(MessageBoxLog()[0].type, MB_OKCANCEL | MB_ICONWARNING);
+}
+
+TEST_F(EvaluationTest, CancelRefusesForGoodButCloneAndReloadStartAfresh) {
+    const Mesh tilted = Folded(20);
+    EXPECT_TRUE(SameMesh(Evaluate(tilted), tilted));
+    EXPECT_EQ(mod->inputAccepted, 0);
+    // Refused: even a flat base passes unchanged, and without a message.
+    const Mesh flat = Rectangle(1000, 1000);
+    EXPECT_TRUE(SameMesh(Evaluate(flat), flat));
+    EXPECT_EQ(MessageBoxLog().size(), 1u);
+
+    auto* clone = static_cast<PlanksetMod*>(mod->Clone(NewRemapDir()));
+    EXPECT_FALSE(clone->inputChecked);
+    EXPECT_EQ(clone->inputAccepted, 1);
+    clone->DeleteThis();
+
+    auto* loaded = static_cast<PlanksetMod*>(GetPlanksetModDesc()->Create(TRUE));
+    TriObject object;
+    object.mesh = tilted;
+    ObjectState os(&object);
+    ModContext mc;
+    loaded->ModifyObject(0, mc, &os, &node);
+    EXPECT_EQ(MessageBoxLog().size(), 1u);  // a scene's instance never asks
+    EXPECT_GT(object.mesh.getNumFaces(), 4);
+    loaded->DeleteThis();
+}
+
+TEST_F(EvaluationTest, SameSeedSameFloorOtherSeedOtherFloor) {
+    Set(Offset_X, 5.0f);
+    Set(MaxRotation, 0.5f);
+    SetInt(Length_L, 0);
+    Set(Length_R, 300.0f);
+    const Mesh base = Rectangle(3000, 2000);
+    Mesh a = Evaluate(base);
+    Mesh b = Evaluate(base);
+    EXPECT_TRUE(SameMesh(a, b));
+    SetInt(Seed, 54321);
+    EXPECT_FALSE(SameMesh(Evaluate(base), a));
+}
+
+TEST_F(EvaluationTest, EmptyBaseStaysEmptyAndSeeds) {
+    runtime::srand(999);
+    Mesh out = Evaluate(Mesh());
+    EXPECT_EQ(out.getNumFaces(), 0);
+    EXPECT_TRUE(MessageBoxLog().empty());
+    runtime::srand(12345);
+    int expected = runtime::rand();
+    Evaluate(Mesh());
+    EXPECT_EQ(runtime::rand(), expected);  // seeded from Seed even though nothing was built
+}
+
+TEST_F(EvaluationTest, ManualUpdateHandsOutTheCache) {
+    SetInt(LiveUpdate, LIVE_UPDATE_MANUALLY);
+    const Mesh base = Rectangle(3000, 2000);
+    Mesh first = Evaluate(base);
+    ASSERT_GT(first.getNumVerts(), 0);
+    Set(Length, 500.0f);
+    EXPECT_TRUE(SameMesh(Evaluate(base), first));
+    // An input without faces is not replaced by the cache.
+    EXPECT_EQ(Evaluate(Mesh()).getNumFaces(), 0);
+    // Emptying the cache rebuilds with the new length.
+    mod->FreeCaches();
+    EXPECT_FALSE(SameMesh(Evaluate(base), first));
+
+    SetInt(LiveUpdate, LIVE_UPDATE_ALWAYS);
+    Mesh rebuilt = Evaluate(base);
+    Set(Length, 700.0f);
+    EXPECT_FALSE(SameMesh(Evaluate(base), rebuilt));
+}
+
+TEST_F(EvaluationTest, BoardCountWarningEveryTimeAndCancelLeavesTheFlattenedBase) {
+    // The default boards on a 10000 square: an estimate of about 1428.6.
+    const Mesh base = Rectangle(10000, 10000, 10.0f);
+    Evaluate(base);
+    EXPECT_TRUE(MessageBoxLog().empty());
+    SetInt(WarnMaxBoard, 1000);
+    Mesh out = Evaluate(base);
+    Evaluate(base);
+    EXPECT_EQ(BoxesWithCaption(L"Pattern Creation Warning"), 2);
+    EXPECT_EQ(MessageBoxLog()[0].text,
+              L"More boards created than specified in Max Boards.\nEither raise the maximum, or "
+              L"make the boards larger\nOK to continue, or Cancel creating floor?");
+    // Cancelled: the base moved to z = 0, nothing built.
+    ASSERT_EQ(out.getNumVerts(), 4);
+    for (const Point3& v : out.verts) EXPECT_EQ(v.z, 0.0f);
+    EXPECT_EQ(out.getVert(2), Point3(10000, 10000, 0));
+}
+
+TEST_F(EvaluationTest, CentreOffsetWidensThePatternBox) {
+    const Mesh base = Rectangle(10000, 10000);
+    SetInt(WarnMaxBoard, 1429);  // just above the estimate of the bare box
+    Evaluate(base);
+    EXPECT_TRUE(MessageBoxLog().empty());
+    for (float shift : {5.0f, -5.0f}) {
+        ClearMessageBoxLog();
+        mod->pblock->SetValue(ModifierCenter, 0, TransMatrix(Point3(shift, 0, 0)), 0);
+        Evaluate(base);
+        EXPECT_EQ(BoxesWithCaption(L"Pattern Creation Warning"), 1) << shift;
+    }
+}
+
+TEST_F(EvaluationTest, BasketWeaveEstimateUsesSubBoardWidth) {
+    // 90 * 2 / 3 - 1 = 59 across, 180 along: a 5900 x 1800 base holds 1000 cells of boards.
+    SetInt(FloorPattern, BasketWeave);
+    Set(Length, 90.0f);
+    Set(GroutLength, 2.0f);
+    Set(Scale, 2.0f);
+    SetInt(BasketWeaveSubBoards, 3);
+    SetInt(WarnMaxBoard, 1001);
+    answer = IDCANCEL;
+    Evaluate(Rectangle(5900, 1800));
+    EXPECT_TRUE(MessageBoxLog().empty());
+    SetInt(WarnMaxBoard, 999);
+    Evaluate(Rectangle(5900, 1800));
+    EXPECT_EQ(BoxesWithCaption(L"Pattern Creation Warning"), 1);
+}
+
+TEST_F(EvaluationTest, FloorFollowsTheBaseIntoItsPlane) {
+    // A base at height 10 facing +Z: the boards lie at height 10.
+    Mesh raised = Evaluate(Rectangle(2000, 1000, 10.0f));
+    ASSERT_GT(raised.getNumVerts(), 0);
+    for (const Point3& v : raised.verts) EXPECT_FLOAT_EQ(v.z, 10.0f);
+    // A base facing -Z is turned over without mirroring and laid back at its height.
+    Mesh down = Rectangle(2000, 1000, -3.0f);
+    for (Face& f : down.faces) std::swap(f.v[1], f.v[2]);
+    Mesh out = Evaluate(down);
+    ASSERT_GT(out.getNumVerts(), 0);
+    for (const Point3& v : out.verts) EXPECT_NEAR(v.z, -3.0f, 1e-3f);
+}
+
+TEST_F(EvaluationTest, DirectionTurnsTheBoards) {
+    SetInt(DoExtrude, 0);
+    SetInt(DoBevel, 0);
+    Set(Direction, 0.5235988f);  // 30 degrees
+    Mesh out = Evaluate(Rectangle(3000, 3000));
+    ASSERT_GT(out.getNumVerts(), 8);
+    // The first board's long edge runs at 30 degrees.
+    Point3 e = out.verts[1] - out.verts[0];
+    EXPECT_NEAR(std::atan2(e.y, e.x), 0.5235988f, 1e-4f);
+}
+
+}  // namespace
+}  // namespace plankset

@@ -1,0 +1,16 @@
+// The floor modifier library's module handle and string-table loader.
+#pragma once
+
+#include "host/base/win_types.h"
+
+namespace plankset {
+
+// The library's module handle, stored by the entry function; null before it ran.
+extern HINSTANCE ModuleInstance;
+
+// The text of string id, written into one buffer that every load of this library shares
+// (valid until the next load; callers that keep the text copy it); null when the module handle
+// is unset or the entry is missing or empty.
+const wchar_t* LoadResString(int id);
+
+}  // namespace plankset

@@ -1,0 +1,135 @@
+// The Standard floor: rows of rectangular boards whose length runs along +X, stacked along +Y.
+// Each row has its own random width and start offset; each board its own random length,
+// displacement, texture offsets, rotation and tilt.
+#include <cmath>
+
+#include "plankset/board_primitives.h"
+#include "plankset/plankset_mod.h"
+#include "plankset/plankset_params.h"
+
+namespace plankset {
+
+namespace {
+constexpr float kOffThreshold = 0.00001f;
+}  // namespace
+
+void PlanksetMod::BuildStandardPattern(Box3 patternBox, Mesh& boardMesh,
+                                       std::vector<Point3>& centres, std::vector<float>& rotations,
+                                       std::vector<float>& tiltDirections,
+                                       std::vector<float>& tiltAmounts,
+                                       std::vector<float>& tiltMins,
+                                       std::vector<float>& tiltExtents,
+                                       std::vector<float>& uOffsets, std::vector<float>& vOffsets) {
+    IParamBlock2* pb = pblock;
+    const float s = pb->GetFloat(Scale, 0, 0);
+    const float maxW = pb->GetFloat(Width, 0, 0) * s;
+    const float minW = pb->GetInt(Width_L, 0, 0) ? maxW : pb->GetFloat(Width_R, 0, 0) * s;
+    const float maxL = pb->GetFloat(Length, 0, 0) * s;
+    const float minL = pb->GetInt(Length_L, 0, 0) ? maxL : pb->GetFloat(Length_R, 0, 0) * s;
+    const float widthSkew = pb->GetFloat(Width_S, 0, 0);
+    const float lengthSkew = pb->GetFloat(Length_S, 0, 0);
+    const float gl = pb->GetFloat(GroutLength, 0, 0) * s;
+    const float gw = pb->GetInt(Grout_L, 0, 0) ? pb->GetFloat(GroutLength, 0, 0) * s
+                                               : pb->GetFloat(GroutWidth, 0, 0) * s;
+    const float P = gl + maxL;  // pitch of full-length boards along a row
+    const bool rowOffsetLock = pb->GetInt(RowOffset_L, 0, 0) != 0;
+    const float rowMin = pb->GetFloat(MinRowOffset, 0, 0);
+    const float rowMax = rowOffsetLock ? rowMin : pb->GetFloat(MaxRowOffset, 0, 0);
+    const float G = (rowMax + rowMin) * 0.5f;  // mean row offset
+    const float overlap = pb->GetFloat(MaxOverlap, 0, 0) * s;
+    const float allowanceX = overlap + gl;
+    const float allowanceY = overlap + gw;
+
+    JitterParams jp;
+    jp.s = s;
+    jp.offsetX = pb->GetFloat(Offset_X, 0, 0);
+    jp.offsetXR = pb->GetFloat(Offset_X_R, 0, 0);
+    jp.offsetXS = pb->GetFloat(Offset_X_S, 0, 0);
+    jp.offsetY = pb->GetFloat(Offset_Y, 0, 0);
+    jp.offsetYR = pb->GetFloat(Offset_Y_R, 0, 0);
+    jp.offsetYS = pb->GetFloat(Offset_Y_S, 0, 0);
+    jp.offsetLock = pb->GetInt(Offset_L, 0, 0) != 0;
+    const JitterBounds jitterBounds = MakeJitterBounds(jp, allowanceX, allowanceY);
+
+    const float maxRotation = pb->GetFloat(MaxRotation, 0, 0);
+    const float minRotation = pb->GetFloat(Rotation_R, 0, 0);
+    const float rotationSpread = pb->GetFloat(RotationSpread, 0, 0);
+    const bool rotationOn = maxRotation > kOffThreshold;
+    const float tiltMax = pb->GetFloat(Tilt, 0, 0) * s;
+    const float tiltMin = pb->GetFloat(Tilt_R, 0, 0) * s;
+    const float tiltSkew = pb->GetFloat(Tilt_S, 0, 0);
+    const bool offsetU = pb->GetInt(RandomOffsetU, 0, 0) != 0;
+    const bool offsetV = pb->GetInt(RandomOffsetV, 0, 0) != 0;
+
+    const Point3 pmin = patternBox.pmin;
+    const float boxW = patternBox.pmax.x - pmin.x;
+    const float boxH = patternBox.pmax.y - pmin.y;
+    const float startY = (-maxW - gw) + pb->GetFloat(ObjOffsetY, 0, 0) * (-s);
+    const float limitY = (boxH + maxW) + gw;
+    const float startX = pb->GetFloat(ObjOffsetX, 0, 0) * (-s) - P;
+    const float limitX = boxW + P;
+
+    MeshDelta edit(boardMesh);
+    LayoutStep rowStep;
+    int J = 0;
+    int i = 0;
+    float rowY = startY;
+    while (limitY > rowY) {
+        const float Lw = RandomSkewed(minW, maxW, widthSkew);
+        const float dev = rowOffsetLock ? 0.0f : RandomInRange(rowMin, rowMax) - G;
+        // fmodf keeps the sign of its first argument: the row starts between -P and P from
+        // startX.
+        float x = std::fmod((static_cast<float>(J) * G + dev) * (-P), P) + startX;
+        LayoutStep boardStep;
+
+        while (limitX > x) {
+            const float Q = RandomSkewed(minL, maxL, lengthSkew);
+            const Jitter jitter = DrawBoardJitter(jitterBounds);
+            const float dx = x - jitter.x;
+            const float dy = rowY - jitter.y;
+
+            const float x0 = pmin.x + dx;
+            const float x1 = (dx + Q) + pmin.x;
+            const float y0 = pmin.y + dy;
+            const float y1 = (dy + Lw) + pmin.y;
+            const DWORD v = AddQuadBoard(edit, Point3(x0, y0, 0.0f), Point3(x1, y0, 0.0f),
+                                         Point3(x1, y1, 0.0f), Point3(x0, y1, 0.0f), i);
+
+            const Point3 c((Q * 0.5f + dx) + pmin.x, pmin.y + (dy + Lw * 0.5f), 0.0f);
+            StoreForBoard(centres, i, c);
+
+            // One draw each whether the offset is wanted or not.
+            if (offsetU) {
+                const float Zu = (maxL - Q) * 0.5f / maxL;
+                StoreForBoard(uOffsets, i, RandomInRange(-Zu, Zu));
+            } else {
+                Rand01();
+            }
+            if (offsetV) {
+                const float Zv = (maxW - Lw) * 0.5f / maxW;
+                StoreForBoard(vOffsets, i, RandomInRange(-Zv, Zv));
+            } else {
+                Rand01();
+            }
+
+            const float rot = RandomBoardRotation(maxRotation, minRotation, rotationSpread, Q, Lw,
+                                                  allowanceY, allowanceX, jitter.y, jitter.x);
+            if (rotationOn) StoreForBoard(rotations, i, rot);
+
+            SetupBoardTilt(edit, c, v, i, tiltMax, tiltMin, tiltSkew, tiltDirections, tiltAmounts,
+                           tiltMins, tiltExtents);
+            RotateBoard(edit, v, c, rot);
+
+            ++i;
+            if (!boardStep.Advance(x, Q + gl)) break;
+        }
+
+        ++J;  // every row counts, also one that got no board
+        if (!rowStep.Advance(rowY, Lw + gw)) break;
+    }
+
+    edit.CreateDefaultMapFaces(1);
+    edit.Apply(boardMesh);
+}
+
+}  // namespace plankset

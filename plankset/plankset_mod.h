@@ -1,0 +1,97 @@
+// PlanksetMod: the floor modifier. It holds the instance's parameter block (reference 0) and
+// turns a flat base mesh into a floor of boards when the host evaluates it.
+#pragma once
+
+#include "host/geom/box3.h"
+#include "host/mesh/mesh.h"
+#include "host/params/paramblock2.h"
+#include "host/scene/core_interface.h"
+#include "host/scene/object.h"
+#include "plankset/board_set.h"
+
+namespace plankset {
+
+constexpr Class_ID PLANKSET_CLASS_ID{0x45ec4b60, 0x53382645};
+
+class PlanksetMod : public Modifier {
+  public:
+    // loading: the instance is being created to be filled from a scene file.
+    explicit PlanksetMod(BOOL loading);
+    ~PlanksetMod() override;
+
+    // Animatable
+    void DeleteThis() override { delete this; }
+    void GetClassName(WStr& s) override;
+    void GetClassName(WStr& s, bool localized) override;
+    SClass_ID SuperClassID() override { return OSM_CLASS_ID; }
+    Class_ID ClassID() override { return PLANKSET_CLASS_ID; }
+    int NumSubs() override { return 1; }
+    Animatable* SubAnim(int) override { return pblock; }
+    int NumParamBlocks() override { return 1; }
+    IParamBlock2* GetParamBlock(int) override { return pblock; }
+    IParamBlock2* GetParamBlockByID(BlockID id) override;
+
+    // References
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int) override { return pblock; }
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
+    ReferenceTarget* Clone(RemapDir& remap) override;
+
+    // BaseObject
+    CreateMouseCallBack* GetCreateMouseCallBack() override { return nullptr; }
+    void BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) override;
+    void EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) override;
+    const wchar_t* GetObjectName() override;
+    const wchar_t* GetObjectName(bool localized) override;
+
+    // Modifier
+    void FreeCaches() override { cachedMesh.FreeAll(); }
+    ChannelMask ChannelsUsed() override { return ALL_CHANNELS; }
+    ChannelMask ChannelsChanged() override { return ALL_CHANNELS; }
+    Class_ID InputType() override { return triObjectClassID; }
+    void ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INode* node) override;
+
+    // The pattern generators: each lays flat boards over patternBox into boardMesh (fresh and
+    // empty) and fills the board vectors it has values for.
+    void BuildStandardPattern(Box3 patternBox, Mesh& boardMesh, std::vector<Point3>& centres,
+                              std::vector<float>& rotations, std::vector<float>& tiltDirections,
+                              std::vector<float>& tiltAmounts, std::vector<float>& tiltMins,
+                              std::vector<float>& tiltExtents, std::vector<float>& uOffsets,
+                              std::vector<float>& vOffsets);
+
+    // Process-wide: the host modifier applied to the base before clipping, created by the first
+    // instance and never released.
+    static Modifier* ClipVolumeModifier;
+    // The Center sub-object's transform modes while an instance is being edited.
+    static MoveModBoxCMode* CenterMoveMode;
+    static RotateModBoxCMode* CenterRotateMode;
+    static UScaleModBoxCMode* CenterUScaleMode;
+    static NUScaleModBoxCMode* CenterNUScaleMode;
+    static SquashModBoxCMode* CenterSquashMode;
+
+    // Members, in declaration order.
+    IParamBlock2* pblock = nullptr;
+    // Copy of the last complete result, in object space; empty until the first one.
+    Mesh cachedMesh;
+    // The coplanarity test need not run (any more).
+    bool inputChecked;
+    // 0 once the user refused a base that is not flat: the input then passes unchanged.
+    int inputAccepted;
+
+  protected:
+    void SetReference(int, RefTargetHandle target) override {
+        pblock = dynamic_cast<IParamBlock2*>(target);
+    }
+};
+
+// True when the mesh is not accepted as flat: a face turned more than about 18 degrees away
+// from face 0 (or normals that cannot be built).
+bool HasNonCoplanarFaces(Mesh& mesh);
+// Sets every vertex's z to 0.
+void FlattenMesh(Mesh& mesh);
+
+// The modifier's class descriptor, for code inside the library.
+ClassDesc2* GetPlanksetModDesc();
+
+}  // namespace plankset
