@@ -65,7 +65,6 @@ void FlattenMesh(Mesh& mesh) {
 }
 
 void PlanksetMod::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INode* node) {
-    (void)mc, (void)node;
     SuspendAll suspend(false, false, false, false, false, false, false, false);
 
     auto* tri = os ? dynamic_cast<TriObject*>(os->obj) : nullptr;
@@ -149,7 +148,27 @@ void PlanksetMod::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INo
 
     Mesh boardMesh;
     switch (pattern) {
-        default:
+        case Herringbone:
+            BuildHerringbonePattern(patternBox, boardMesh, boards.centres, boards.rotations,
+                                    boards.tiltDirections, boards.tiltAmounts, boards.tiltMins,
+                                    boards.tiltExtents);
+            break;
+        case Chevron:
+            BuildChevronPattern(patternBox, boardMesh, boards.centres, boards.rotations,
+                                boards.tiltDirections, boards.tiltAmounts, boards.tiltMins,
+                                boards.tiltExtents, boards.uOffsets, boards.vOffsets);
+            break;
+        case BasketWeave:
+            BuildBasketWeavePattern(patternBox, boardMesh, boards.centres, boards.rotations,
+                                    boards.uOffsets, boards.vOffsets, boards.tiltDirections,
+                                    boards.tiltAmounts, boards.tiltMins, boards.tiltExtents);
+            break;
+        case Hexagon:
+            BuildHexagonPattern(patternBox, boardMesh, boards.centres, boards.rotations,
+                                boards.uOffsets, boards.vOffsets, boards.tiltDirections,
+                                boards.tiltAmounts, boards.tiltMins, boards.tiltExtents);
+            break;
+        default:  // Standard, and every value that selects no other pattern
             BuildStandardPattern(patternBox, boardMesh, boards.centres, boards.rotations,
                                  boards.tiltDirections, boards.tiltAmounts, boards.tiltMins,
                                  boards.tiltExtents, boards.uOffsets, boards.vOffsets);
@@ -172,8 +191,10 @@ void PlanksetMod::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INo
         centre.y -= T.y;
     }
 
-    // The boards replace the base.
-    mesh = std::move(boardMesh);
+    FinishBoards(t, mc, os, node, mesh, boardMesh, s);
+    MapBoards(mesh, uScale, vScale, boards.centres, boards.rotations, boards.tiltDirections,
+              boards.tiltAmounts, boards.tiltMins, boards.tiltExtents, boards.uOffsets,
+              boards.vOffsets, directionRotation ? &*directionRotation : nullptr);
 
     // Back to object space.
     Matrix3 B = Inverse(planeFrame);

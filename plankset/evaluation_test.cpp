@@ -1,6 +1,11 @@
 // The evaluation as the host drives it: through ModifyObject on a triangle-mesh object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
 #include "host/runtime/runtime_rand.h"
 #include "host/win32/message_box.h"
 #include "plankset/testing/bases.h"
@@ -216,16 +221,22 @@ TEST_F(EvaluationTest, BasketWeaveEstimateUsesSubBoardWidth) {
 }
 
 TEST_F(EvaluationTest, FloorFollowsTheBaseIntoItsPlane) {
-    // A base at height 10 facing +Z: the boards lie at height 10.
+    // A base at height 10 facing +Z: the boards stand on it, 1.5 high by default.
     Mesh raised = Evaluate(Rectangle(2000, 1000, 10.0f));
     ASSERT_GT(raised.getNumVerts(), 0);
-    for (const Point3& v : raised.verts) EXPECT_FLOAT_EQ(v.z, 10.0f);
-    // A base facing -Z is turned over without mirroring and laid back at its height.
+    float lo = 1e30f, hi = -1e30f;
+    for (const Point3& v : raised.verts) lo = std::fmin(lo, v.z), hi = std::fmax(hi, v.z);
+    EXPECT_FLOAT_EQ(lo, 10.0f);
+    EXPECT_FLOAT_EQ(hi, 11.5f);
+    // A base facing -Z is turned over without mirroring; the boards stand on its lower side.
     Mesh down = Rectangle(2000, 1000, -3.0f);
     for (Face& f : down.faces) std::swap(f.v[1], f.v[2]);
     Mesh out = Evaluate(down);
     ASSERT_GT(out.getNumVerts(), 0);
-    for (const Point3& v : out.verts) EXPECT_NEAR(v.z, -3.0f, 1e-3f);
+    lo = 1e30f, hi = -1e30f;
+    for (const Point3& v : out.verts) lo = std::fmin(lo, v.z), hi = std::fmax(hi, v.z);
+    EXPECT_NEAR(hi, -3.0f, 1e-3f);
+    EXPECT_NEAR(lo, -4.5f, 1e-3f);
 }
 
 TEST_F(EvaluationTest, DirectionTurnsTheBoards) {
@@ -233,10 +244,34 @@ TEST_F(EvaluationTest, DirectionTurnsTheBoards) {
     SetInt(DoBevel, 0);
     Set(Direction, 0.5235988f);  // 30 degrees
     Mesh out = Evaluate(Rectangle(3000, 3000));
-    ASSERT_GT(out.getNumVerts(), 8);
-    // The first board's long edge runs at 30 degrees.
-    Point3 e = out.verts[1] - out.verts[0];
-    EXPECT_NEAR(std::atan2(e.y, e.x), 0.5235988f, 1e-4f);
+    // Boards that the clip left whole keep their four corners; their long sides run at 30
+    // degrees.
+    std::map<MtlID, std::set<DWORD>> cornersOf;
+    for (const Face& f : out.faces) cornersOf[f.getMatID()].insert(f.v, f.v + 3);
+    int whole = 0;
+    for (const auto& [id, corners] : cornersOf) {
+        if (corners.size() != 4) continue;
+        std::vector<Point3> p;
+        for (DWORD v : corners) p.push_back(out.verts[v]);
+        // Of the six distances between corners, the third and fourth longest are the long sides.
+        std::vector<std::pair<float, Point3>> sides;
+        for (std::size_t a = 0; a < 4; ++a) {
+            for (std::size_t b = a + 1; b < 4; ++b)
+                sides.emplace_back((p[b] - p[a]).Length(), p[b] - p[a]);
+        }
+        std::sort(sides.begin(), sides.end(),
+                  [](const auto& x, const auto& y) { return x.first > y.first; });
+        // Whole default boards only: 1000 long, 70 wide.
+        if (std::fabs(sides[2].first - 1000.0f) > 0.01f ||
+            std::fabs(sides[4].first - 70.0f) > 0.01f)
+            continue;
+        const Point3 e = sides[2].second;
+        float angle = std::atan2(e.y, e.x);
+        if (angle < 0.0f) angle += 3.1415927f;
+        EXPECT_NEAR(angle, 0.5235988f, 1e-3f) << "board " << id;
+        ++whole;
+    }
+    EXPECT_GT(whole, 50);
 }
 
 }  // namespace

@@ -60,6 +60,41 @@ class PlanksetMod : public Modifier {
                               std::vector<float>& tiltExtents, std::vector<float>& uOffsets,
                               std::vector<float>& vOffsets);
 
+    void BuildHerringbonePattern(Box3 patternBox, Mesh& boardMesh, std::vector<Point3>& centres,
+                                 std::vector<float>& rotations,
+                                 std::vector<float>& tiltDirections,
+                                 std::vector<float>& tiltAmounts, std::vector<float>& tiltMins,
+                                 std::vector<float>& tiltExtents);
+    void BuildChevronPattern(Box3 patternBox, Mesh& boardMesh, std::vector<Point3>& centres,
+                             std::vector<float>& rotations, std::vector<float>& tiltDirections,
+                             std::vector<float>& tiltAmounts, std::vector<float>& tiltMins,
+                             std::vector<float>& tiltExtents, std::vector<float>& uOffsets,
+                             std::vector<float>& vOffsets);
+    void BuildBasketWeavePattern(Box3 patternBox, Mesh& boardMesh, std::vector<Point3>& centres,
+                                 std::vector<float>& rotations, std::vector<float>& uOffsets,
+                                 std::vector<float>& vOffsets, std::vector<float>& tiltDirections,
+                                 std::vector<float>& tiltAmounts, std::vector<float>& tiltMins,
+                                 std::vector<float>& tiltExtents);
+    void BuildHexagonPattern(Box3 patternBox, Mesh& boardMesh, std::vector<Point3>& centres,
+                             std::vector<float>& rotations, std::vector<float>& uOffsets,
+                             std::vector<float>& vOffsets, std::vector<float>& tiltDirections,
+                             std::vector<float>& tiltAmounts, std::vector<float>& tiltMins,
+                             std::vector<float>& tiltExtents);
+
+    // Board finishing, run by the evaluation between the turn-back of the boards and board
+    // mapping: clips boardMesh to the base in mesh (the flattened input), then welds, extrudes
+    // and bevels; mesh holds the finished boards afterwards. s is Scale at the evaluation time.
+    void FinishBoards(TimeValue t, ModContext& mc, ObjectState* os, INode* node, Mesh& mesh,
+                      const Mesh& boardMesh, float s);
+
+    // Board mapping: per-board texture coordinates in UVChannel, random flips and offsets, and
+    // the tilt. directionRotation is the turn by +Direction, or null when Direction is 0.
+    void MapBoards(Mesh& mesh, float uScale, float vScale, const std::vector<Point3>& centres,
+                   const std::vector<float>& rotations, const std::vector<float>& tiltDirections,
+                   const std::vector<float>& tiltAmounts, const std::vector<float>& tiltMins,
+                   const std::vector<float>& tiltExtents, const std::vector<float>& uOffsets,
+                   const std::vector<float>& vOffsets, const Matrix3* directionRotation);
+
     // Process-wide: the host modifier applied to the base before clipping, created by the first
     // instance and never released.
     static Modifier* ClipVolumeModifier;

@@ -1,7 +1,82 @@
 #include "host/mesh/mesh_delta.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
+
+namespace {
+
+// Removes the faces whose bits are set (faces beyond the set stay), with their selection bits
+// and their map faces, keeping the order of the rest.
+void DeleteFaces(Mesh& m, const BitArray& gone) {
+    const int numFaces = m.getNumFaces();
+    const int marked = std::min(gone.GetSize(), numFaces);
+    std::vector<char> keep(static_cast<std::size_t>(numFaces), 1);
+    for (int f = 0; f < marked; ++f) keep[static_cast<std::size_t>(f)] = gone[f] ? 0 : 1;
+
+    BitArray faceSel, edgeSel;
+    std::size_t next = 0;
+    for (std::size_t f = 0; f < keep.size(); ++f) {
+        if (keep[f]) m.faces[next++] = m.faces[f];
+    }
+    const int kept = static_cast<int>(next);
+    faceSel.SetSize(kept);
+    edgeSel.SetSize(3 * kept);
+    int to = 0;
+    for (int f = 0; f < numFaces; ++f) {
+        if (!keep[static_cast<std::size_t>(f)]) continue;
+        if (m.faceSel[f]) faceSel.Set(to);
+        for (int e = 0; e < 3; ++e) {
+            if (m.edgeSel[3 * f + e]) edgeSel.Set(3 * to + e);
+        }
+        ++to;
+    }
+    m.faces.resize(next);
+    m.faceSel = faceSel;
+    m.edgeSel = edgeSel;
+    for (int c = 0; c < m.getNumMaps(); ++c) {
+        if (!m.mapSupport(c)) continue;
+        std::vector<TVFace>& tf = m.Map(c).tf;
+        std::size_t out = 0;
+        for (std::size_t f = 0; f < keep.size() && f < tf.size(); ++f) {
+            if (keep[f]) tf[out++] = tf[f];
+        }
+        tf.resize(out);
+    }
+}
+
+// Removes the vertices whose bits are set, renumbering the faces' corners and keeping the order
+// of the rest. No face may use a removed vertex.
+void DeleteVerts(Mesh& m, const BitArray& gone) {
+    const std::size_t numVerts = m.verts.size();
+    std::vector<DWORD> remap(numVerts, 0);
+    BitArray vertSel;
+    DWORD next = 0;
+    for (std::size_t v = 0; v < numVerts; ++v) {
+        const int i = static_cast<int>(v);
+        if (i < gone.GetSize() && gone[i]) continue;
+        remap[v] = next;
+        m.verts[next] = m.verts[v];
+        ++next;
+    }
+    vertSel.SetSize(static_cast<int>(next));
+    for (std::size_t v = 0; v < numVerts; ++v) {
+        const int i = static_cast<int>(v);
+        if ((i < gone.GetSize() && gone[i]) || !m.vertSel[i]) continue;
+        vertSel.Set(static_cast<int>(remap[v]));
+    }
+    m.verts.resize(next);
+    m.vertSel = vertSel;
+    for (Face& face : m.faces) {
+        for (DWORD& v : face.v) {
+            assert(!(static_cast<int>(v) < gone.GetSize() && gone[static_cast<int>(v)]) &&
+                   "a face uses a deleted vertex");
+            v = remap[v];
+        }
+    }
+}
+
+}  // namespace
 
 void MeshDelta::InitToMesh(const Mesh& m) {
     inVNum = m.getNumVerts();
@@ -13,8 +88,19 @@ void MeshDelta::ClearAllOps() {
     vClone.ZeroCount();
     fCreate.clear();
     attrSources.clear();
+    mapSources.clear();
     defaultMapChannels = 0;
+    vSet.clear();
+    vMove.clear();
+    vRemap.clear();
+    fRemapSet.SetSize(0);
+    fRemapVerts.clear();
+    fSelect.SetSize(0);
+    fDelete.SetSize(0);
+    vDelete.SetSize(0);
 }
+
+void MeshDelta::Move(int v, const Point3& offset) { vMove.emplace_back(v, offset); }
 
 DWORD MeshDelta::VCreate(const Point3* p, int num, BitArray* /*sel*/, void* /*vdata*/) {
     const DWORD first = static_cast<DWORD>(inVNum + vClone.Count());
@@ -76,6 +162,24 @@ void MeshDelta::Apply(Mesh& m) {
     if (vClone.Count() > 0) {
         m.verts.insert(m.verts.end(), vClone.data(), vClone.data() + vClone.Count());
     }
+    for (const auto& [v, p] : vSet) m.verts[static_cast<std::size_t>(v)] = p;
+    for (const auto& [v, offset] : vMove) m.verts[static_cast<std::size_t>(v)] += offset;
+
+    if (!vRemap.empty()) {
+        for (std::size_t f = 0; f < oldFaces; ++f) {
+            for (DWORD& v : m.faces[f].v) {
+                if (v < vRemap.size()) v = vRemap[v];
+            }
+        }
+    }
+    const int remapped = std::min(fRemapSet.GetSize(), static_cast<int>(oldFaces));
+    for (int f = 0; f < remapped; ++f) {
+        if (!fRemapSet[f]) continue;
+        for (DWORD& v : m.faces[static_cast<std::size_t>(f)].v) {
+            if (v < fRemapVerts.size()) v = fRemapVerts[v];
+        }
+    }
+
     m.faces.insert(m.faces.end(), fCreate.begin(), fCreate.end());
     for (const auto& [created, orig] : attrSources) {
         if (orig < 0 || static_cast<std::size_t>(orig) >= oldFaces) continue;
@@ -91,6 +195,14 @@ void MeshDelta::Apply(Mesh& m) {
     m.faceSel.SetSize(numFaces, 1);
     m.edgeSel.SetSize(3 * numFaces, 1);
 
+    // mapSourceOf[k]: the entry of mapSources for created face k, or -1.
+    std::vector<int> mapSourceOf;
+    if (!mapSources.empty()) {
+        mapSourceOf.assign(fCreate.size(), -1);
+        for (std::size_t i = 0; i < mapSources.size(); ++i) {
+            mapSourceOf[static_cast<std::size_t>(mapSources[i].created)] = static_cast<int>(i);
+        }
+    }
     for (int c = 0; c < m.getNumMaps(); ++c) {
         if (!m.mapSupport(c)) continue;
         MeshMap& map = m.Map(c);
@@ -100,13 +212,27 @@ void MeshDelta::Apply(Mesh& m) {
         map.tf.reserve(m.faces.size());
         const bool defaults = c >= 1 && c <= defaultMapChannels;
         const std::size_t mapVerts = map.tv.size();
-        for (const Face& f : fCreate) {
+        for (std::size_t k = 0; k < fCreate.size(); ++k) {
+            const Face& f = fCreate[k];
             TVFace tf;
-            if (defaults && f.v[0] < mapVerts && f.v[1] < mapVerts && f.v[2] < mapVerts) {
+            const int source = mapSourceOf.empty() ? -1 : mapSourceOf[k];
+            if (source >= 0 && static_cast<std::size_t>(
+                                   mapSources[static_cast<std::size_t>(source)].face) < oldFaces) {
+                const MapSource& s = mapSources[static_cast<std::size_t>(source)];
+                const TVFace& from = map.tf[static_cast<std::size_t>(s.face)];
+                tf.setTVerts(from.t[s.corner[0]], from.t[s.corner[1]], from.t[s.corner[2]]);
+            } else if (defaults && f.v[0] < mapVerts && f.v[1] < mapVerts && f.v[2] < mapVerts) {
                 tf.setTVerts(f.v[0], f.v[1], f.v[2]);
             }
             map.tf.push_back(tf);
         }
     }
+
+    const int selectable = std::min(fSelect.GetSize(), static_cast<int>(oldFaces));
+    for (int f = 0; f < selectable; ++f) {
+        if (fSelect[f]) m.faceSel.Set(f);
+    }
+    if (!fDelete.IsEmpty()) DeleteFaces(m, fDelete);
+    if (!vDelete.IsEmpty()) DeleteVerts(m, vDelete);
     m.InvalidateGeomCache();
 }

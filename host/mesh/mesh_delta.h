@@ -47,19 +47,68 @@ class MeshDelta {
     void CreateDefaultMapFaces(int num = 1);
     // Completes the edit against m (nothing is missing in the edits this stand-in records).
     void FillInFaces(Mesh& m);
+
+    // Merges the vertices of the set that lie nearer to each other than threshold (Euclidean
+    // distance, strictly less), transitively: each group becomes its lowest-numbered vertex,
+    // placed at the group's mean; the others are deleted. Faces left with two equal corners
+    // are deleted with their map faces. Returns whether anything is welded. A threshold that
+    // is not above 0 welds nothing.
+    bool WeldByThreshold(Mesh& m, const BitArray& verts, float threshold);
+    // Extrudes the faces of the set: every vertex they use gets a new vertex at the same
+    // position, and the faces (the caps) move onto the new vertices, keeping their indices,
+    // and are selected. Every edge on the boundary of the set (used by one face of the set
+    // only) gets a quad of two side triangles joining it to its copy, facing away from the
+    // set, with the material id and smoothing group of its cap and, in every supported map
+    // channel, the map vertices of its cap's corners. The side faces follow the existing
+    // faces, in the order of their caps and edges. One extrusion per edit. edgeList is not used
+    // here and must be null.
+    void ExtrudeFaces(Mesh& m, const BitArray& faces, void* edgeList = nullptr);
+    // Moves every vertex v of the set by outline * odir[v] + height * hdir[v]. A null table,
+    // or a vertex beyond its end, contributes nothing.
+    void Bevel(Mesh& m, const BitArray& verts, float outline, Tab<Point3>* odir, float height,
+               Tab<Point3>* hdir);
+    // Moves vertex v (of the mesh or created by this edit) by offset at Apply.
+    void Move(int v, const Point3& offset);
+
     // Writes the edit into m, which must still have the vertex and face counts it had when the
-    // edit started: appends the created vertices and faces (their selection bits clear) and one
-    // map face per created face in every supported channel, on map vertex 0 unless
-    // CreateDefaultMapFaces covers the channel; unsupported channels are not touched. Drops the
-    // mesh's geometry caches. The edit itself stays as it was.
+    // edit started, in this order: appends the created vertices; sets and moves vertices;
+    // gives faces their new corners; appends the created faces (their selection bits clear)
+    // and one map face per created face in every supported channel (the map vertices the
+    // face copies from its source, else on map vertex 0 unless CreateDefaultMapFaces covers
+    // the channel; unsupported channels are not touched); selects the faces the edit selects;
+    // deletes faces (with their map faces and selection bits) and then vertices (renumbering
+    // the faces' corners, keeping the order of the rest). Drops the mesh's geometry caches.
+    // The edit itself stays as it was.
     void Apply(Mesh& m);
 
   private:
+    // A created face whose map faces copy the map vertices at three corners of a mesh face.
+    struct MapSource {
+        int created;  // index in fCreate
+        int face;     // mesh face
+        int corner[3];
+    };
+
     int inVNum = 0;
     int inFNum = 0;
     std::vector<Face> fCreate;
     // (index in fCreate, mesh face) pairs of the faces that take their attributes from a face.
     std::vector<std::pair<int, int>> attrSources;
+    std::vector<MapSource> mapSources;
     // The highest texture channel that gets default map faces at Apply; 0 for none.
     int defaultMapChannels = 0;
+    // (vertex, position) pairs set at Apply, before the moves.
+    std::vector<std::pair<int, Point3>> vSet;
+    // (vertex, offset) pairs added at Apply.
+    std::vector<std::pair<int, Point3>> vMove;
+    // Where each mesh vertex goes in the corners of the mesh's faces; empty for no change.
+    std::vector<DWORD> vRemap;
+    // The mesh faces of fRemapSet take their corners through fRemapVerts (indexed by mesh
+    // vertex), after vRemap.
+    BitArray fRemapSet;
+    std::vector<DWORD> fRemapVerts;
+    // Mesh faces to select, and mesh faces and vertices to delete; empty for none.
+    BitArray fSelect;
+    BitArray fDelete;
+    BitArray vDelete;
 };

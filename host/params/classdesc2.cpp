@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "host/params/paramblock2.h"
+#include "host/scene/texmap.h"
 #include "host/win32/resources.h"
 
 void ClassDesc2::AddParamBlockDesc(ParamBlockDesc2* pbd) { pbDescs.push_back(pbd); }
@@ -49,6 +50,52 @@ void ClassDesc2::EndEditParams(IObjParam* ip, ReferenceMaker* obj, ULONG flags, 
         for (IParamMap2* m : block->openMaps) delete m;
         block->openMaps.clear();
     }
+}
+
+namespace {
+
+// The material editor's dialog of a map whose rollouts come from its parameter blocks.
+class AutoParamDlg : public ParamDlg {
+  public:
+    AutoParamDlg(ClassDesc2* d, ReferenceTarget* m) : cd(d), thing(m) {}
+    Class_ID ClassID() override { return cd->ClassID(); }
+    void SetThing(ReferenceTarget* m) override { thing = m; }
+    ReferenceTarget* GetThing() override { return thing; }
+    void DeleteThis() override {
+        if (thing) cd->EndEditParams(nullptr, thing, 0, nullptr);
+        // The procedures installed for these rollouts go with them.
+        for (int i = 0; i < cd->NumParamBlockDescs(); ++i) {
+            ParamBlockDesc2* d = cd->GetParamBlockDesc(i);
+            for (const ParamMapDef& m : d->maps) {
+                if (!m.dlgProc) continue;
+                ParamMap2UserDlgProc* proc = m.dlgProc;
+                d->SetUserDlgProc(m.id, nullptr);
+                proc->DeleteThis();
+            }
+        }
+        delete this;
+    }
+
+  private:
+    ClassDesc2* cd;
+    ReferenceTarget* thing;
+};
+
+}  // namespace
+
+ParamDlg* ClassDesc2::CreateParamDlgs(HWND hwMtlEdit, IMtlParams* imp, ReferenceTarget* obj) {
+    (void)hwMtlEdit, (void)imp;
+    if (!obj) return nullptr;
+    for (ParamBlockDesc2* d : pbDescs) {
+        if (!(d->flags & P_AUTO_UI)) continue;
+        IParamBlock2* block = obj->GetParamBlockByID(d->ID);
+        if (!block) continue;
+        for (const ParamMapDef& m : d->maps) {
+            if (block->GetMap(m.id)) continue;
+            block->openMaps.push_back(new IParamMap2(block, m));
+        }
+    }
+    return new AutoParamDlg(this, obj);
 }
 
 const wchar_t* ClassDesc2::GetRsrcString(StringResID id) {

@@ -9,7 +9,8 @@ using BlockID = short;
 using MapID = short;
 using StringResID = int;
 
-// How a parameter is stored and shown.
+// How a parameter is stored and shown. The numbers are the host's own: saved scenes and the
+// descriptions of plug-ins carry them.
 enum ParamType2 {
     TYPE_FLOAT,           // float
     TYPE_INT,             // int
@@ -21,9 +22,9 @@ enum ParamType2 {
     TYPE_WORLD,           // float distance
     TYPE_RADIOBTN_INDEX,  // int index of the chosen radio button
     TYPE_MATRIX3,         // Matrix3
-    TYPE_TEXMAP,          // a texture map reference
-    TYPE_FRGBA,           // AColor
-    TYPE_STRING,          // text
+    TYPE_FRGBA = 11,      // AColor
+    TYPE_STRING = 12,     // text
+    TYPE_TEXMAP = 15,     // a texture map reference
     TYPE_FLOAT_TAB = 0x800 | TYPE_FLOAT,
     TYPE_INT_TAB = 0x800 | TYPE_INT,
     TYPE_BOOL_TAB = 0x800 | TYPE_BOOL,
@@ -37,35 +38,35 @@ inline ParamType2 BaseType(int type) { return static_cast<ParamType2>(type & ~TY
 constexpr int P_ANIMATABLE = 0x0001;
 constexpr int P_TRANSIENT = 0x0002;
 constexpr int P_NO_AUTO_LABELS = 0x0004;
-constexpr int P_VARIABLE_SIZE = 0x0008;
+constexpr int P_VARIABLE_SIZE = 0x1000;  // a table whose length may change
 constexpr int P_NO_REF = 0x0010;
 constexpr int P_OWNERS_REF = 0x0020;
 
 // Block flags.
-constexpr int P_AUTO_CONSTRUCT = 0x0001;  // the class descriptor makes the block; a reference
+constexpr int P_AUTO_CONSTRUCT = 0x0002;  // the class descriptor makes the block; a reference
                                           // number follows the flags
-constexpr int P_AUTO_UI = 0x0002;         // rollouts are built from the description
-constexpr int P_MULTIMAP = 0x0004;        // several maps: their count and records follow
+constexpr int P_AUTO_UI = 0x0004;         // rollouts are built from the description
+constexpr int P_MULTIMAP = 0x0008;        // several maps: their count and records follow
 
 // Controls of a parameter in a rollout.
 enum ControlType2 {
-    TYPE_SPINNER,
-    TYPE_RADIO,
-    TYPE_SINGLECHEKBOX,
-    TYPE_CHECKBUTTON,
-    TYPE_INT_COMBOBOX,
-    TYPE_MAPBUTTON,
-    TYPE_COLORSWATCH,
-    TYPE_EDITBOX,
+    TYPE_SPINNER = 0,
+    TYPE_RADIO = 1,
+    TYPE_SINGLECHEKBOX = 2,
+    TYPE_CHECKBUTTON = 3,
+    TYPE_COLORSWATCH = 4,
+    TYPE_INT_COMBOBOX = 5,
+    TYPE_MAPBUTTON = 6,
+    TYPE_EDITBOX = 7,
 };
 
 // Edit field kinds of a spinner.
 enum EditSpinnerType {
-    EDITTYPE_FLOAT,
-    EDITTYPE_INT,
-    EDITTYPE_UNIVERSE,
-    EDITTYPE_POS_FLOAT,
-    EDITTYPE_POS_INT,
+    EDITTYPE_INT = 0,
+    EDITTYPE_FLOAT = 1,
+    EDITTYPE_UNIVERSE = 2,
+    EDITTYPE_POS_INT = 3,
+    EDITTYPE_POS_FLOAT = 4,
 };
 
 // The spinner's automatic scale.

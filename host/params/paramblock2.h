@@ -12,6 +12,7 @@
 #include "host/base/class_id.h"
 #include "host/base/win_types.h"
 #include "host/base/wstr.h"
+#include "host/geom/color.h"
 #include "host/geom/matrix3.h"
 #include "host/params/param_types.h"
 #include "host/refs/interval.h"
@@ -22,6 +23,9 @@ class IParamBlock2;
 class IParamMap2;
 class Interface;
 using IObjParam = Interface;
+class Texmap;
+class ParamDlg;
+class IMtlParams;
 
 // A parameter value as the accessor sees it: the member that matches the parameter's type.
 struct PB2Value {
@@ -29,6 +33,7 @@ struct PB2Value {
     int i = 0;
     Matrix3* m = nullptr;
     ReferenceTarget* r = nullptr;
+    Color* c = nullptr;
 };
 
 // Called by a block before it stores a value of a parameter that names the accessor; Set may
@@ -61,9 +66,9 @@ class ParamMap2UserDlgProc {
 
 // One argument of a description's tagged list.
 struct PBArg {
-    using Value =
-        std::variant<long long, double, ParamTag, ControlType2, EditSpinnerType, const wchar_t*,
-                     Matrix3, PBAccessor*, ParamMap2UserDlgProc*, ClassDesc2*, std::nullptr_t>;
+    using Value = std::variant<long long, double, ParamTag, ControlType2, EditSpinnerType,
+                               const wchar_t*, Matrix3, PBAccessor*, ParamMap2UserDlgProc*,
+                               ClassDesc2*, std::nullptr_t, const Color*>;
     Value value;
 
     PBArg(int v) : value(static_cast<long long>(v)) {}
@@ -81,6 +86,7 @@ struct PBArg {
     PBArg(ParamMap2UserDlgProc* v) : value(v) {}
     PBArg(ClassDesc2* v) : value(v) {}
     PBArg(std::nullptr_t) : value(nullptr) {}
+    PBArg(const Color* v) : value(v) {}
 };
 
 // How one parameter shows in a rollout.
@@ -92,7 +98,7 @@ struct ParamUIDef {
     std::vector<int> ctrlIds;      // edit then spinner, the one control, or the radio buttons
     float scale = 0.0f;            // spinner scale
     std::vector<int> itemStrings;  // combo box item texts (string ids)
-    std::vector<int> itemValues;   // combo box item values
+    std::vector<int> itemValues;   // values stored by the combo box items or radio buttons
     std::vector<MapID> extraMaps;  // p_uix
 };
 
@@ -107,6 +113,9 @@ struct ParamDef {
     float defFloat = 0.0f;
     int defInt = 0;
     Matrix3 defMatrix;
+    Color defColor;
+    // A table's length in a new block.
+    int initialCount = 0;
     bool hasRange = false;
     double rangeLow = 0.0, rangeHigh = 0.0;  // in shown units
     PBAccessor* accessor = nullptr;
@@ -128,8 +137,9 @@ class ParamBlockDesc2 {
   public:
     // The tagged list follows the flags: a reference number with P_AUTO_CONSTRUCT; with
     // P_AUTO_UI the maps (their count first with P_MULTIMAP; each map id, dialog template, title,
-    // test flags, rollout flags, procedure); then each parameter (id, internal name, type, flags,
-    // local name, tags, p_end); then p_end. The description registers with cd.
+    // test flags, rollout flags, procedure); then each parameter (id, internal name, type, for a
+    // table its initial length, flags, local name, tags, p_end); then p_end. A colour's default
+    // is a pointer to a Color. The description registers with cd.
     template <typename... Args>
     ParamBlockDesc2(BlockID id, const wchar_t* internalName, StringResID localNameId,
                     ClassDesc2* classDesc, int blockFlags, Args&&... args)
@@ -171,6 +181,15 @@ class ParamBlockDesc2 {
 
 // A block of parameter values, created from a description; reference-counted through the
 // reference system and deleted when its last dependent lets it go.
+//
+// Tables (TYPE_..._TAB) hold a list of entries addressed by tab. A texture-map parameter holds
+// a reference to each of its textures: the block's references are the entries of its texture
+// parameters, in declaration order and entry order.
+//
+// An animatable parameter set while the host's animate mode is on gets keys: its value then
+// changes over time (floats and colours linearly between keys, integers step at each key) and
+// GetValue narrows the validity to the times over which the value stays the same. A parameter
+// without keys holds one value for all time.
 class IParamBlock2 : public ReferenceTarget {
   public:
     explicit IParamBlock2(ParamBlockDesc2* desc, ReferenceMaker* owner = nullptr);
@@ -191,6 +210,20 @@ class IParamBlock2 : public ReferenceTarget {
     BOOL GetValue(ParamID id, TimeValue t, float& v, Interval& valid, int tab = 0);
     BOOL GetValue(ParamID id, TimeValue t, int& v, Interval& valid, int tab = 0);
     BOOL GetValue(ParamID id, TimeValue t, Matrix3& v, Interval& valid, int tab = 0);
+    BOOL GetValue(ParamID id, TimeValue t, Color& v, Interval& valid, int tab = 0);
+    Color GetColor(ParamID id, TimeValue t = 0, int tab = 0);
+    // Entry tab of a texture parameter; null for an empty entry or an unknown id or entry.
+    Texmap* GetTexmap(ParamID id, TimeValue t = 0, int tab = 0);
+
+    // The length of a table; 0 for a single value or an unknown id.
+    int Count(ParamID id);
+    // Makes a table n entries long: new entries take the description's default, entries cut
+    // off release their textures. When the length changes the dependents hear
+    // REFMSG_SUBANIM_STRUCTURE_CHANGED with LastNotifyParamID set to id. FALSE for a single
+    // value or an unknown id.
+    BOOL SetCount(ParamID id, int n);
+    // Empties a table (SetCount 0).
+    BOOL ZeroCount(ParamID id) { return SetCount(id, 0); }
 
     // Runs the parameter's accessor, stores the value and sends REFMSG_CHANGE to the
     // dependents with LastNotifyParamID set to id. A float stored into an integer parameter is
@@ -198,6 +231,10 @@ class IParamBlock2 : public ReferenceTarget {
     BOOL SetValue(ParamID id, TimeValue t, float v, int tab = 0);
     BOOL SetValue(ParamID id, TimeValue t, int v, int tab = 0);
     BOOL SetValue(ParamID id, TimeValue t, const Matrix3& v, int tab = 0);
+    BOOL SetValue(ParamID id, TimeValue t, const Color& v, int tab = 0);
+    // Makes m the texture of entry tab (it becomes a reference of the block; the texture it
+    // replaces is released); REFMSG_CHANGE is followed by REFMSG_SUBANIM_STRUCTURE_CHANGED.
+    BOOL SetValue(ParamID id, TimeValue t, Texmap* m, int tab = 0);
 
     // During a change notification sent by SetValue the id of the changed parameter, else -1.
     ParamID LastNotifyParamID() const { return lastNotifyID; }
@@ -211,7 +248,11 @@ class IParamBlock2 : public ReferenceTarget {
     // The open map of map id, or null.
     IParamMap2* GetMap(MapID id = 0) const;
 
-    // ReferenceTarget
+    // ReferenceMaker: the textures of the texture parameters.
+    int NumRefs() override;
+    RefTargetHandle GetReference(int i) override;
+
+    // ReferenceTarget: the clone refers to clones of the block's textures.
     ReferenceTarget* Clone(RemapDir& remap) override;
     RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
                                BOOL) override {
@@ -219,15 +260,32 @@ class IParamBlock2 : public ReferenceTarget {
     }
     SClass_ID SuperClassID() override { return PARAMETER_BLOCK2_CLASS_ID; }
 
+  protected:
+    void SetReference(int i, RefTargetHandle target) override;
+
   private:
     friend class ClassDesc2;
+    template <typename V>
+    using Keys = std::vector<std::pair<TimeValue, V>>;  // sorted by time
     struct Slot {
         float f = 0.0f;
         int i = 0;
         Matrix3 m;
+        Color c;
+        ReferenceTarget* r = nullptr;
+        // Keys of an animated value; empty for a value that holds for all time.
+        Keys<float> floatKeys;
+        Keys<int> intKeys;
+        Keys<Color> colorKeys;
     };
     Slot* Find(ParamID id, int tab, const ParamDef** def = nullptr);
+    // The slot that holds reference i, null when there is none.
+    Slot* FindRef(int i);
+    // The reference number of entry tab of the parameter at declaration index index.
+    int RefIndex(int index, int tab) const;
+    static Slot DefaultSlot(const ParamDef& def);
     void Changed(ParamID id);
+    void StructureChanged(ParamID id);
 
     ParamBlockDesc2* desc;
     ReferenceMaker* owner;
@@ -297,6 +355,11 @@ class ClassDesc2 : public ClassDesc {
     virtual void BeginEditParams(IObjParam* ip, ReferenceMaker* obj, ULONG flags, Animatable* prev);
     // Closes the rollouts that BeginEditParams opened for obj.
     virtual void EndEditParams(IObjParam* ip, ReferenceMaker* obj, ULONG flags, Animatable* next);
+    // Opens the automatic rollouts of a material's or map's blocks in the material editor and
+    // returns the dialog that holds them. The procedures set on the descriptions after this
+    // call serve the rollouts; when the editor lets the dialog go, the rollouts close and each
+    // of those procedures is released (DeleteThis) and taken off its description.
+    virtual ParamDlg* CreateParamDlgs(HWND hwMtlEdit, IMtlParams* imp, ReferenceTarget* obj);
     // The text of string id of this class's module (one buffer per descriptor), or null.
     virtual const wchar_t* GetRsrcString(StringResID id);
 

@@ -78,6 +78,27 @@ void ReferenceTarget::BaseClone(ReferenceTarget* from, ReferenceTarget* to, Rema
     (void)from, (void)to, (void)remap;
 }
 
+int ReferenceTarget::DoEnumDependents(DependentEnumProc* dep) {
+    if (!dep) return 0;
+    // Depth first from this target; a maker reached along two paths is visited once.
+    std::vector<ReferenceMaker*> visited;
+    std::vector<ReferenceMaker*> pending{this};
+    while (!pending.empty()) {
+        ReferenceMaker* m = pending.back();
+        pending.pop_back();
+        if (std::find(visited.begin(), visited.end(), m) != visited.end()) continue;
+        visited.push_back(m);
+        int r = dep->proc(m);
+        if (r == DEP_ENUM_HALT) return 1;
+        if (r == DEP_ENUM_SKIP) continue;
+        if (auto* t = dynamic_cast<ReferenceTarget*>(m)) {
+            const auto& deps = t->dependents;
+            for (auto it = deps.rbegin(); it != deps.rend(); ++it) pending.push_back(*it);
+        }
+    }
+    return 0;
+}
+
 ReferenceTarget* RemapDir::CloneRef(ReferenceTarget* target) {
     if (!target) return nullptr;
     for (auto& e : entries) {

@@ -34,6 +34,11 @@ constexpr RefResult REF_STOP = 3;
 using RefMessage = unsigned int;
 constexpr RefMessage REFMSG_TARGET_DELETED = 0x20;
 constexpr RefMessage REFMSG_CHANGE = 0x50;
+// A parameter block changed the structure of a table (its length, or the texture in an entry);
+// LastNotifyParamID names the table while it is sent.
+constexpr RefMessage REFMSG_SUBANIM_STRUCTURE_CHANGED = 0x102;
+// A dependent dropped its reference to the sender.
+constexpr RefMessage REFMSG_REF_DELETED = 0x103;
 
 using PartID = unsigned long;
 constexpr PartID PART_DISPLAY = 0x40;
@@ -47,6 +52,19 @@ constexpr DWORD A_MOD_BEING_EDITED = 0x40;
 
 class ReferenceTarget;
 using RefTargetHandle = ReferenceTarget*;
+class ReferenceMaker;
+
+// Results of DependentEnumProc::proc.
+constexpr int DEP_ENUM_CONTINUE = 0;
+constexpr int DEP_ENUM_HALT = 1;
+constexpr int DEP_ENUM_SKIP = 2;  // go on, but not into the dependents of this maker
+
+// Visited by ReferenceTarget::DoEnumDependents once per maker.
+class DependentEnumProc {
+  public:
+    virtual ~DependentEnumProc() = default;
+    virtual int proc(ReferenceMaker* rmaker) = 0;
+};
 class RemapDir;
 class IParamBlock2;
 using BlockID = short;
@@ -116,6 +134,18 @@ class ReferenceMaker : public Animatable {
     // Drops every reference the maker holds.
     RefResult DeleteAllRefs();
 
+    // Whether the reference to target is a real dependency (the maker depends on it) rather
+    // than a weak one; a weak target is shared, not cloned, when the maker is cloned.
+    virtual BOOL IsRealDependency(ReferenceTarget* target) {
+        (void)target;
+        return TRUE;
+    }
+    // Whether a weak reference to target is saved with the scene.
+    virtual BOOL ShouldPersistWeakRef(RefTargetHandle target) {
+        (void)target;
+        return FALSE;
+    }
+
     // Called for every message that a referenced target sends to its dependents.
     virtual RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget,
                                        PartID& partID, RefMessage message, BOOL propagate) = 0;
@@ -149,6 +179,9 @@ class ReferenceTarget : public ReferenceMaker {
     }
     // Copies the host-level state of from into to after a Clone.
     void BaseClone(ReferenceTarget* from, ReferenceTarget* to, RemapDir& remap);
+    // Calls dep->proc on this target, then on every maker that depends on it, directly or
+    // through other targets, each maker once; stops at DEP_ENUM_HALT. Returns 1 when halted.
+    int DoEnumDependents(DependentEnumProc* dep);
 
   private:
     friend class ReferenceMaker;

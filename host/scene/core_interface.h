@@ -8,6 +8,7 @@
 
 class Modifier;
 class ReferenceTarget;
+class HostSuspendService;
 class Interface;
 using IObjParam = Interface;
 
@@ -59,6 +60,10 @@ class Interface {
     // Removes a command mode from the host's stack; the caller deletes it afterwards.
     virtual void DeleteMode(CommandMode* m);
 
+    // The optional suspend service, or null when the host offers none.
+    virtual HostSuspendService* GetHostSuspendService() { return hostSuspendService; }
+    void SetHostSuspendService(HostSuspendService* s) { hostSuspendService = s; }
+
     // What happened, for the host program and tests.
     int redrawCount = 0;
     DWORD lastRedrawFlags = 0;
@@ -66,6 +71,7 @@ class Interface {
 
   protected:
     TimeValue currentTime = 0;
+    HostSuspendService* hostSuspendService = nullptr;
     HWND mainWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x1000));
 };
 

@@ -1,6 +1,7 @@
 #include "host/scene/host_classes.h"
 
 #include "host/params/paramblock2.h"
+#include "host/scene/bitmap_texture.h"
 #include "host/scene/object.h"
 
 namespace {
@@ -64,6 +65,9 @@ ClipVolumeMod::ClipVolumeMod() { clipVolumeDesc.MakeAutoParamBlocks(this); }
 void* CreateInstance(SClass_ID superClassID, Class_ID classID) {
     if (superClassID == OSM_CLASS_ID && classID == CLIP_VOLUME_MOD_CLASS_ID) {
         return clipVolumeDesc.Create(FALSE);
+    }
+    if (superClassID == TEXMAP_CLASS_ID && classID == BITMAP_TEXTURE_CLASS_ID) {
+        return NewBitmapTex();
     }
     return nullptr;
 }

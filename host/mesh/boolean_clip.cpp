@@ -1,0 +1,674 @@
+#include "host/mesh/boolean_clip.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <numeric>
+#include <vector>
+
+#include "host/mesh/outline.h"
+#include "host/mesh/piece_triangulator.h"
+#include "host/mesh/tile_grid.h"
+
+namespace meshbool {
+
+namespace {
+
+// Grid units between the boards that a cut of the base serves and the cut's rectangle. The cut
+// runs its detours one unit beyond the rectangle, and they must stay clear of every board.
+constexpr cInt kRegionPad = 2;
+// Base loops with at most this many points go to the clipper as they are; larger ones are first
+// cut down to the board's box.
+constexpr std::size_t kFewLoopPoints = 16;
+// The tile grid stays below this many tiles (one byte each).
+constexpr std::size_t kMaxTiles = std::size_t{1} << 22;
+
+bool FiniteXY(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// Whether the face's corners exist and have finite x and y.
+bool UsableCorners(const Mesh& m, const Face& f) {
+    for (DWORD v : f.v) {
+        if (v >= m.verts.size() || !FiniteXY(m.verts[v])) return false;
+    }
+    return true;
+}
+
+// Twice the signed area of a float triangle in x and y, in double (exact for the grid's floats).
+double Area2(const Point3& a, const Point3& b, const Point3& c) {
+    const double abx = static_cast<double>(b.x) - static_cast<double>(a.x);
+    const double aby = static_cast<double>(b.y) - static_cast<double>(a.y);
+    const double acx = static_cast<double>(c.x) - static_cast<double>(a.x);
+    const double acy = static_cast<double>(c.y) - static_cast<double>(a.y);
+    return abx * acy - aby * acx;
+}
+
+std::uint64_t Key(const IntPoint& p) {
+    constexpr cInt kBias = cInt{1} << 31;
+    return (static_cast<std::uint64_t>(p.X + kBias) << 32) |
+           static_cast<std::uint64_t>(p.Y + kBias);
+}
+
+std::size_t PointCount(const Paths& loops) {
+    std::size_t n = 0;
+    for (const Path& loop : loops) n += loop.size();
+    return n;
+}
+
+// Whether an edge of the loops has a point in r.
+bool AnyEdgeMeets(const Paths& loops, const GridRect& r) {
+    for (const Path& loop : loops) {
+        const std::size_t n = loop.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const IntPoint& a = loop[i];
+            const IntPoint& b = loop[(i + 1) % n];
+            // The edge's box first; an edge whose box meets r but that passes by a corner of it
+            // counts as meeting it, which only sends the board to the clipper.
+            if (std::max(a.X, b.X) >= r.x0 && std::min(a.X, b.X) <= r.x1 &&
+                std::max(a.Y, b.Y) >= r.y0 && std::min(a.Y, b.Y) <= r.y1) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A board: faces that share vertices, with one material id and smoothing group.
+struct Piece {
+    // The first face, or where its faces start in pieceFaces when boards' faces are not
+    // consecutive.
+    std::uint32_t firstFace = 0;
+    std::uint32_t faceCount = 0;
+    std::uint32_t cut = 0;  // into cuts, when the fate is kCut
+    DWORD smGroup = 0;
+    MtlID mat = 0;
+    enum class Fate : std::uint8_t { kDropped, kWhole, kCut } fate = Fate::kDropped;
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;  // the box of its corners
+};
+
+// A piece that may cross the base's outline, with the tile that holds its box's centre.
+struct Crossing {
+    std::uint32_t piece;
+    GridRect box;  // the piece's box on the grid
+    int column, row;
+};
+
+struct CutPoint {
+    Point3 position;
+    int source;  // the board vertex it is, or -1 for a new vertex
+};
+
+struct CutTriangle {
+    std::array<int, 3> corner;    // into the cut's points
+    std::uint8_t sidesOnOutline;  // edge visibility bits
+};
+
+struct Cut {
+    std::uint32_t firstPoint, pointCount, firstTriangle, triangleCount;
+};
+
+class FlatIntersection {
+  public:
+    FlatIntersection(const Mesh& boardMesh, const Mesh& baseMesh)
+        : boards(boardMesh), base(baseMesh) {}
+
+    // Fills result (empty on entry); false when the clipping failed.
+    bool Run(Mesh& result);
+
+  private:
+    bool FindExtent();
+    void BuildBase();
+    void BuildPieces();
+    cInt TileSize(const GridRect& bounds) const;
+    void ClipCrossing(Crossing* begin, Crossing* end, const Paths& loops);
+    void ClipPiece(Piece& piece, const GridRect& box, const Paths& loops);
+    bool SameAsBoard() const;
+    void KeepCut(Piece& piece);
+    void AddNode(const ClipperLib::PolyNode& node);
+    int OwnVertex(const Piece& piece, const IntPoint& p) const;
+    void Assemble(Mesh& result);
+
+    std::size_t FaceOf(const Piece& piece, std::uint32_t k) const {
+        return facesInRuns ? piece.firstFace + k
+                           : static_cast<std::size_t>(pieceFaces[piece.firstFace + k]);
+    }
+    // The box of the piece's corners on the grid (rounding keeps the order of coordinates).
+    GridRect GridBox(const Piece& p) const {
+        return GridRect{grid.ToGrid(p.x0), grid.ToGrid(p.y0), grid.ToGrid(p.x1), grid.ToGrid(p.y1)};
+    }
+    IntPoint GridPoint(DWORD v) const { return grid.ToGrid(boards.verts[v].x, boards.verts[v].y); }
+
+    const Mesh& boards;
+    const Mesh& base;
+    float extent = 0.0f;
+    FloatGrid grid{1.0f};
+    bool failed = false;
+
+    // The base: its outline, and the float position of each of its vertices by grid key.
+    Paths baseLoops;
+    std::vector<std::uint64_t> baseKeys;  // sorted
+    std::vector<Point3> baseFloats;       // one per key
+
+    // The boards: usable faces and the pieces, whose faces are runs of consecutive faces or,
+    // failing that, listed in pieceFaces.
+    std::vector<std::uint8_t> usableBoardFace;
+    std::vector<Piece> pieces;
+    bool facesInRuns = true;
+    std::vector<int> pieceFaces;
+    // One entry per board vertex: the union-find while pieces are built, then the vertices'
+    // indices in the result (one buffer, so that the memory is touched once).
+    std::vector<int> perVertex;
+
+    // Kept parts of cut pieces.
+    std::vector<CutPoint> cutPoints;
+    std::vector<CutTriangle> cutTriangles;
+    std::vector<Cut> cuts;
+
+    // Scratch of ClipPiece.
+    std::vector<IntPoint> corners;
+    Paths outline;
+    Paths boardLoops;
+    ClipperLib::Clipper clipper;
+    ClipperLib::PolyTree tree;
+    PieceTriangles piecePolys;
+    PieceTriangulator triangulator;
+    std::vector<const Path*> holes;
+};
+
+bool FlatIntersection::FindExtent() {
+    usableBoardFace.assign(boards.faces.size(), 0);
+    float m = 0.0f;
+    bool anyBoard = false, anyBase = false;
+    auto grow = [&](const Mesh& mesh, const Face& f) {
+        for (DWORD v : f.v)
+            m = std::max({m, std::fabs(mesh.verts[v].x), std::fabs(mesh.verts[v].y)});
+    };
+    for (std::size_t i = 0; i < boards.faces.size(); ++i) {
+        const Face& f = boards.faces[i];
+        if (!UsableCorners(boards, f)) continue;
+        // A board face of no area covers nothing.
+        if (Area2(boards.verts[f.v[0]], boards.verts[f.v[1]], boards.verts[f.v[2]]) == 0.0)
+            continue;
+        usableBoardFace[i] = 1;
+        anyBoard = true;
+        grow(boards, f);
+    }
+    for (const Face& f : base.faces) {
+        if (!UsableCorners(base, f)) continue;
+        anyBase = true;
+        grow(base, f);
+    }
+    extent = m;
+    return anyBoard && anyBase && m > 0.0f;
+}
+
+void FlatIntersection::BuildBase() {
+    // Merge the base's vertices at equal grid positions, so that triangles meeting at equal
+    // positions share their sides whatever their vertex indices.
+    std::vector<int> idOf(base.verts.size(), -1);
+    for (const Face& f : base.faces) {
+        if (!UsableCorners(base, f)) continue;
+        for (DWORD v : f.v) idOf[v] = 0;
+    }
+    struct Keyed {
+        std::uint64_t key;
+        int vertex;
+        bool operator<(const Keyed& o) const {
+            return key < o.key || (key == o.key && vertex < o.vertex);
+        }
+    };
+    std::vector<Keyed> keyed;
+    for (std::size_t v = 0; v < idOf.size(); ++v) {
+        if (idOf[v] < 0) continue;
+        keyed.push_back({Key(grid.ToGrid(base.verts[v].x, base.verts[v].y)), static_cast<int>(v)});
+    }
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<IntPoint> points;
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        const Point3& p = base.verts[static_cast<std::size_t>(keyed[i].vertex)];
+        // The lowest vertex index at a position gives its float position.
+        if (i == 0 || keyed[i].key != keyed[i - 1].key) {
+            points.push_back(grid.ToGrid(p.x, p.y));
+            baseKeys.push_back(keyed[i].key);
+            baseFloats.emplace_back(p.x, p.y, 0.0f);
+        }
+        idOf[static_cast<std::size_t>(keyed[i].vertex)] = static_cast<int>(points.size()) - 1;
+    }
+    std::vector<int> triangles;
+    triangles.reserve(3 * base.faces.size());
+    for (const Face& f : base.faces) {
+        if (!UsableCorners(base, f)) continue;
+        int a = idOf[f.v[0]], b = idOf[f.v[1]], c = idOf[f.v[2]];
+        const std::int64_t turn =
+            Cross(points[static_cast<std::size_t>(a)], points[static_cast<std::size_t>(b)],
+                  points[static_cast<std::size_t>(c)]);
+        // A degenerate triangle covers nothing; one facing -Z covers the same as its mirror.
+        if (turn == 0) continue;
+        if (turn < 0) std::swap(b, c);
+        triangles.insert(triangles.end(), {a, b, c});
+    }
+    baseLoops = OutlineOfTriangles(points, triangles);
+}
+
+void FlatIntersection::BuildPieces() {
+    const std::size_t nv = boards.verts.size();
+    const std::size_t nf = boards.faces.size();
+    // Faces that share vertices belong together: union-find in which a root always has the
+    // lowest index of its set, so every parent index is below its child's and one pass in
+    // index order flattens the sets.
+    std::vector<int>& parent = perVertex;
+    parent.resize(nv);
+    std::iota(parent.begin(), parent.end(), 0);
+    auto find = [&](int v) {
+        while (parent[static_cast<std::size_t>(v)] != v) {
+            int& up = parent[static_cast<std::size_t>(v)];
+            up = parent[static_cast<std::size_t>(up)];
+            v = up;
+        }
+        return v;
+    };
+    auto unite = [&](int a, int b) {
+        a = find(a);
+        b = find(b);
+        if (a != b) parent[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+    };
+    for (std::size_t i = 0; i < nf; ++i) {
+        if (!usableBoardFace[i]) continue;
+        const Face& f = boards.faces[i];
+        unite(static_cast<int>(f.v[0]), static_cast<int>(f.v[1]));
+        unite(static_cast<int>(f.v[0]), static_cast<int>(f.v[2]));
+    }
+    std::size_t sets = 0;
+    for (std::size_t v = 0; v < nv; ++v) {
+        parent[v] = parent[static_cast<std::size_t>(parent[v])];
+        if (parent[v] == static_cast<int>(v)) ++sets;
+    }
+    // Usually one piece per set (unused vertices count as sets too, which only over-reserves).
+    pieces.reserve(sets);
+    std::vector<int> nextInSet;
+    nextInSet.reserve(sets);
+
+    // A root's entry becomes -(p + 1) once its set has piece p; faces of the set with other
+    // attributes make further pieces, chained from p. Pieces are numbered in the order of
+    // their first faces.
+    auto pieceOf = [&](const Face& f, bool create) {
+        const auto v0 = static_cast<int>(f.v[0]);
+        int root = parent[static_cast<std::size_t>(v0)];
+        if (root < 0 || root == v0) root = v0;
+        int& entry = parent[static_cast<std::size_t>(root)];
+        int p = entry < 0 ? -entry - 1 : -1, last = -1;
+        while (p >= 0 && (pieces[static_cast<std::size_t>(p)].mat != f.getMatID() ||
+                          pieces[static_cast<std::size_t>(p)].smGroup != f.smGroup)) {
+            last = p;
+            p = nextInSet[static_cast<std::size_t>(p)];
+        }
+        if (p < 0 && create) {
+            p = static_cast<int>(pieces.size());
+            Piece piece;
+            piece.mat = f.getMatID();
+            piece.smGroup = f.smGroup;
+            pieces.push_back(piece);
+            nextInSet.push_back(-1);
+            if (last < 0) {
+                entry = -p - 1;
+            } else {
+                nextInSet[static_cast<std::size_t>(last)] = p;
+            }
+        }
+        return p;
+    };
+    for (std::size_t i = 0; i < nf; ++i) {
+        if (!usableBoardFace[i]) continue;
+        const Face& f = boards.faces[i];
+        Piece& piece = pieces[static_cast<std::size_t>(pieceOf(f, true))];
+        const auto at = static_cast<std::uint32_t>(i);
+        if (piece.faceCount == 0) {
+            piece.firstFace = at;
+            piece.x0 = piece.x1 = boards.verts[f.v[0]].x;
+            piece.y0 = piece.y1 = boards.verts[f.v[0]].y;
+        } else if (piece.firstFace + piece.faceCount != at) {
+            facesInRuns = false;
+        }
+        ++piece.faceCount;
+        for (DWORD v : f.v) {
+            const Point3& p = boards.verts[v];
+            piece.x0 = std::min(piece.x0, p.x);
+            piece.x1 = std::max(piece.x1, p.x);
+            piece.y0 = std::min(piece.y0, p.y);
+            piece.y1 = std::max(piece.y1, p.y);
+        }
+    }
+    if (facesInRuns) return;
+    // Boards whose faces are interleaved: list each piece's faces in face order.
+    std::uint32_t at = 0;
+    std::vector<std::uint32_t> fill(pieces.size());
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+        pieces[p].firstFace = fill[p] = at;
+        at += pieces[p].faceCount;
+    }
+    pieceFaces.resize(at);
+    for (std::size_t i = 0; i < nf; ++i) {
+        if (!usableBoardFace[i]) continue;
+        const auto p = static_cast<std::size_t>(pieceOf(boards.faces[i], false));
+        pieceFaces[fill[p]++] = static_cast<int>(i);
+    }
+}
+
+cInt FlatIntersection::TileSize(const GridRect& bounds) const {
+    // Tiles of about half a typical board: a board covers a few tiles, and only those boards
+    // within a tile or two of the outline are looked at closely.
+    std::vector<cInt> sizes;
+    sizes.reserve(pieces.size());
+    for (const Piece& p : pieces) {
+        const GridRect box = GridBox(p);
+        sizes.push_back(std::max(box.x1 - box.x0, box.y1 - box.y0));
+    }
+    auto middle = sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2);
+    std::nth_element(sizes.begin(), middle, sizes.end());
+    cInt size = std::max<cInt>(*middle / 2, 1);
+    const cInt w = bounds.x1 - bounds.x0, h = bounds.y1 - bounds.y0;
+    while (static_cast<std::size_t>(w / size + 1) * static_cast<std::size_t>(h / size + 1) >
+           kMaxTiles) {
+        size *= 2;
+    }
+    return size;
+}
+
+bool FlatIntersection::Run(Mesh& result) {
+    if (!FindExtent()) return true;
+    grid = FloatGrid(extent);
+    BuildBase();
+    if (baseLoops.empty()) return true;
+    BuildPieces();
+    if (pieces.empty()) return true;
+
+    GridRect bounds;
+    for (const Path& loop : baseLoops) {
+        for (const IntPoint& p : loop) bounds.Add(p);
+    }
+    const TileGrid tiles(baseLoops, bounds, TileSize(bounds));
+    std::vector<Crossing> crossing;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        Piece& piece = pieces[i];
+        const GridRect box = GridBox(piece);
+        // One unit more than the box: the board's corners are rounded to the grid.
+        switch (tiles.Classify(box.Grown(1))) {
+            case TileGrid::kInside:
+                piece.fate = Piece::Fate::kWhole;
+                break;
+            case TileGrid::kOutside:
+                piece.fate = Piece::Fate::kDropped;
+                break;
+            case TileGrid::kEdge:
+                crossing.push_back({static_cast<std::uint32_t>(i), box,
+                                    tiles.Column((box.x0 + box.x1) / 2),
+                                    tiles.Row((box.y0 + box.y1) / 2)});
+                break;
+        }
+    }
+    if (!crossing.empty())
+        ClipCrossing(crossing.data(), crossing.data() + crossing.size(), baseLoops);
+    if (failed) return false;
+    Assemble(result);
+    return true;
+}
+
+// Cuts the base down to the region of the given pieces, then either clips them one by one
+// against it or splits them by tiles into two halves that cut it further. Every tile's pieces so
+// meet the base once cut to their region, and each piece only the outline near it.
+void FlatIntersection::ClipCrossing(Crossing* begin, Crossing* end, const Paths& loops) {
+    GridRect region;
+    int c0 = begin->column, c1 = begin->column, r0 = begin->row, r1 = begin->row;
+    for (Crossing* c = begin; c != end; ++c) {
+        region.Add(c->box);
+        c0 = std::min(c0, c->column);
+        c1 = std::max(c1, c->column);
+        r0 = std::min(r0, c->row);
+        r1 = std::max(r1, c->row);
+    }
+    Paths local;
+    CutLoopsToRect(loops, region.Grown(kRegionPad), local);
+    // No outline near: nothing of the base is there.
+    if (local.empty()) {
+        for (Crossing* c = begin; c != end; ++c) pieces[c->piece].fate = Piece::Fate::kDropped;
+        return;
+    }
+    if ((c0 == c1 && r0 == r1) || end - begin == 1 || PointCount(local) <= kFewLoopPoints) {
+        for (Crossing* c = begin; c != end; ++c) ClipPiece(pieces[c->piece], c->box, local);
+        return;
+    }
+    Crossing* middle;
+    if (c1 - c0 >= r1 - r0) {
+        const int split = c0 + (c1 - c0) / 2;
+        middle = std::partition(begin, end, [&](const Crossing& c) { return c.column <= split; });
+    } else {
+        const int split = r0 + (r1 - r0) / 2;
+        middle = std::partition(begin, end, [&](const Crossing& c) { return c.row <= split; });
+    }
+    ClipCrossing(begin, middle, local);
+    ClipCrossing(middle, end, local);
+}
+
+void FlatIntersection::ClipPiece(Piece& piece, const GridRect& box, const Paths& loops) {
+    piece.fate = Piece::Fate::kDropped;
+    corners.clear();
+    for (std::uint32_t k = 0; k < piece.faceCount; ++k) {
+        const Face& f = boards.faces[FaceOf(piece, k)];
+        IntPoint a = GridPoint(f.v[0]), b = GridPoint(f.v[1]), c = GridPoint(f.v[2]);
+        const std::int64_t turn = Cross(a, b, c);
+        // Smaller than the grid resolves: no area to keep.
+        if (turn == 0) continue;
+        if (turn < 0) std::swap(b, c);
+        corners.insert(corners.end(), {a, b, c});
+    }
+    if (corners.empty()) return;
+    outline.clear();
+    OutlineOfFewTriangles(corners.data(), static_cast<int>(corners.size() / 3), outline);
+    if (outline.empty()) return;
+
+    const Paths* clip = &loops;
+    if (PointCount(loops) > kFewLoopPoints) {
+        CutLoopsToRect(loops, box.Grown(kRegionPad), boardLoops);
+        clip = &boardLoops;
+    }
+    if (clip->empty()) return;
+    // No edge near the board: it lies wholly on one side, which any point of it tells.
+    if (!AnyEdgeMeets(*clip, box)) {
+        const double x = (static_cast<double>(corners[0].X) + static_cast<double>(corners[1].X) +
+                          static_cast<double>(corners[2].X)) /
+                         3.0;
+        const double y = (static_cast<double>(corners[0].Y) + static_cast<double>(corners[1].Y) +
+                          static_cast<double>(corners[2].Y)) /
+                         3.0;
+        if (WindingNumber(*clip, x, y) > 0) piece.fate = Piece::Fate::kWhole;
+        return;
+    }
+    clipper.Clear();
+    clipper.AddPaths(outline, ClipperLib::ptSubject, true);
+    clipper.AddPaths(*clip, ClipperLib::ptClip, true);
+    if (!clipper.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero,
+                         ClipperLib::pftPositive)) {
+        failed = true;
+        return;
+    }
+    if (tree.ChildCount() == 0) return;
+    if (SameAsBoard()) {
+        piece.fate = Piece::Fate::kWhole;
+        return;
+    }
+    KeepCut(piece);
+}
+
+// Whether the clipper gave back the board itself: one polygon without holes, on the board's
+// own corners, with the board's area.
+bool FlatIntersection::SameAsBoard() const {
+    if (tree.ChildCount() != 1) return false;
+    const ClipperLib::PolyNode& node = *tree.Childs[0];
+    if (node.ChildCount() != 0) return false;
+    for (const IntPoint& p : node.Contour) {
+        if (std::find(corners.begin(), corners.end(), p) == corners.end()) return false;
+    }
+    double boardArea = 0.0;
+    for (const Path& loop : outline) boardArea += ClipperLib::Area(loop);
+    return ClipperLib::Area(node.Contour) == boardArea;
+}
+
+void FlatIntersection::AddNode(const ClipperLib::PolyNode& node) {
+    if (node.IsHole()) {
+        // Islands inside a hole are outer polygons of their own.
+        for (const ClipperLib::PolyNode* island : node.Childs) AddNode(*island);
+        return;
+    }
+    holes.clear();
+    for (const ClipperLib::PolyNode* hole : node.Childs) holes.push_back(&hole->Contour);
+    if (!triangulator.Add(node.Contour, holes, piecePolys)) failed = true;
+    for (const ClipperLib::PolyNode* hole : node.Childs) AddNode(*hole);
+}
+
+int FlatIntersection::OwnVertex(const Piece& piece, const IntPoint& p) const {
+    for (std::uint32_t k = 0; k < piece.faceCount; ++k) {
+        const Face& f = boards.faces[FaceOf(piece, k)];
+        for (DWORD v : f.v) {
+            if (GridPoint(v) == p) return static_cast<int>(v);
+        }
+    }
+    return -1;
+}
+
+void FlatIntersection::KeepCut(Piece& piece) {
+    piecePolys.Clear();
+    for (const ClipperLib::PolyNode* node : tree.Childs) AddNode(*node);
+    if (piecePolys.triangles.empty()) return;
+
+    // Points the board or the base has keep their float positions; new ones sit on the grid.
+    Cut cut{static_cast<std::uint32_t>(cutPoints.size()),
+            static_cast<std::uint32_t>(piecePolys.points.size()),
+            static_cast<std::uint32_t>(cutTriangles.size()),
+            static_cast<std::uint32_t>(piecePolys.triangles.size())};
+    for (const IntPoint& p : piecePolys.points) {
+        CutPoint point{Point3(grid.ToFloat(p.X), grid.ToFloat(p.Y), 0.0f), OwnVertex(piece, p)};
+        if (point.source >= 0) {
+            const Point3& own = boards.verts[static_cast<std::size_t>(point.source)];
+            point.position = Point3(own.x, own.y, 0.0f);
+        } else {
+            auto it = std::lower_bound(baseKeys.begin(), baseKeys.end(), Key(p));
+            if (it != baseKeys.end() && *it == Key(p)) {
+                point.position = baseFloats[static_cast<std::size_t>(it - baseKeys.begin())];
+            }
+        }
+        cutPoints.push_back(point);
+    }
+    // Those float positions differ from the grid by less than a unit, which could still turn a
+    // thin triangle over; the piece then takes the grid positions, which are exact.
+    bool turnsRight = true;
+    for (const auto& t : piecePolys.triangles) {
+        const auto at = [&](int k) -> const Point3& {
+            return cutPoints[cut.firstPoint +
+                             static_cast<std::uint32_t>(t[static_cast<std::size_t>(k)])]
+                .position;
+        };
+        if (Area2(at(0), at(1), at(2)) <= 0.0) turnsRight = false;
+    }
+    if (!turnsRight) {
+        for (std::size_t i = 0; i < piecePolys.points.size(); ++i) {
+            const IntPoint& p = piecePolys.points[i];
+            cutPoints[cut.firstPoint + i] =
+                CutPoint{Point3(grid.ToFloat(p.X), grid.ToFloat(p.Y), 0.0f), -1};
+        }
+    }
+    for (std::size_t t = 0; t < piecePolys.triangles.size(); ++t) {
+        cutTriangles.push_back({piecePolys.triangles[t], piecePolys.sidesOnOutline[t]});
+    }
+    piece.fate = Piece::Fate::kCut;
+    piece.cut = static_cast<std::uint32_t>(cuts.size());
+    cuts.push_back(cut);
+}
+
+void FlatIntersection::Assemble(Mesh& result) {
+    // First number the vertices in the order they are first used, then write them: the result
+    // is sized once.
+    std::vector<int>& outIndex = perVertex;
+    outIndex.assign(boards.verts.size(), -1);
+    std::vector<DWORD> cutOut(cutPoints.size());
+    DWORD vertCount = 0;
+    std::size_t faceCount = 0;
+    auto number = [&](DWORD v) {
+        if (outIndex[v] < 0) outIndex[v] = static_cast<int>(vertCount++);
+    };
+    for (const Piece& piece : pieces) {
+        if (piece.fate == Piece::Fate::kWhole) {
+            for (std::uint32_t k = 0; k < piece.faceCount; ++k) {
+                for (DWORD v : boards.faces[FaceOf(piece, k)].v) number(v);
+            }
+            faceCount += piece.faceCount;
+        } else if (piece.fate == Piece::Fate::kCut) {
+            const Cut& cut = cuts[piece.cut];
+            for (std::uint32_t i = cut.firstPoint; i < cut.firstPoint + cut.pointCount; ++i) {
+                const int source = cutPoints[i].source;
+                if (source >= 0) {
+                    number(static_cast<DWORD>(source));
+                    cutOut[i] = static_cast<DWORD>(outIndex[static_cast<std::size_t>(source)]);
+                } else {
+                    cutOut[i] = vertCount++;
+                }
+            }
+            faceCount += cut.triangleCount;
+        }
+    }
+    result.setNumVerts(static_cast<int>(vertCount));
+    result.setNumFaces(static_cast<int>(faceCount));
+    for (std::size_t v = 0; v < outIndex.size(); ++v) {
+        if (outIndex[v] >= 0) {
+            result.verts[static_cast<std::size_t>(outIndex[v])] =
+                Point3(boards.verts[v].x, boards.verts[v].y, 0.0f);
+        }
+    }
+    for (std::size_t i = 0; i < cutPoints.size(); ++i) {
+        if (cutPoints[i].source < 0) result.verts[cutOut[i]] = cutPoints[i].position;
+    }
+    std::size_t at = 0;
+    for (const Piece& piece : pieces) {
+        if (piece.fate == Piece::Fate::kWhole) {
+            for (std::uint32_t k = 0; k < piece.faceCount; ++k) {
+                Face& f = result.faces[at++];
+                f = boards.faces[FaceOf(piece, k)];
+                for (DWORD& v : f.v) v = static_cast<DWORD>(outIndex[v]);
+            }
+        } else if (piece.fate == Piece::Fate::kCut) {
+            const Cut& cut = cuts[piece.cut];
+            const Face& model = boards.faces[FaceOf(piece, 0)];
+            for (std::uint32_t t = cut.firstTriangle; t < cut.firstTriangle + cut.triangleCount;
+                 ++t) {
+                const CutTriangle& tri = cutTriangles[t];
+                Face& f = result.faces[at++];
+                f = model;
+                for (std::size_t k = 0; k < 3; ++k) {
+                    f.v[k] = cutOut[cut.firstPoint + static_cast<std::uint32_t>(tri.corner[k])];
+                }
+                f.flags = (f.flags & ~EDGE_ALL) | tri.sidesOnOutline;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+bool IntersectFlat(const Mesh& boards, const Mesh& base, Mesh& result) {
+    Mesh out;
+    bool ok = false;
+    try {
+        FlatIntersection intersection(boards, base);
+        ok = intersection.Run(out);
+    } catch (const std::exception&) {
+        // The clipper reports coordinates out of its range by throwing; the grid keeps them in
+        // range, so this is a failure of memory or of the clipper itself.
+        ok = false;
+    }
+    if (!ok) out = Mesh();
+    result = std::move(out);
+    return ok;
+}
+
+}  // namespace meshbool

@@ -1,0 +1,114 @@
+// Face extrusion and bevel of MeshDelta: the selected faces become caps on copies of their
+// vertices, joined to the faces' old boundary by side quads; the bevel then moves vertices
+// along per-vertex directions.
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+#include "host/mesh/mesh_delta.h"
+#include "host/mesh/mesh_topology.h"
+
+namespace {
+
+constexpr DWORD kNoVertex = std::numeric_limits<DWORD>::max();
+
+}  // namespace
+
+void MeshDelta::ExtrudeFaces(Mesh& m, const BitArray& faces, void* /*edgeList*/) {
+    const int numFaces = std::min(m.getNumFaces(), faces.GetSize());
+    const std::size_t numVerts = m.verts.size();
+
+    // One copy per vertex that a face of the set uses, in vertex order, at the same position.
+    fRemapVerts.assign(numVerts, kNoVertex);
+    for (int f = 0; f < numFaces; ++f) {
+        if (!faces[f]) continue;
+        for (DWORD v : m.faces[static_cast<std::size_t>(f)].v) fRemapVerts[v] = 0;
+    }
+    int copies = 0;
+    for (DWORD copy : fRemapVerts) copies += copy != kNoVertex;
+    const int firstCopy = vClone.Count();
+    vClone.SetCount(firstCopy + copies);
+    Point3* cloned = vClone.data() + firstCopy;
+    DWORD next = static_cast<DWORD>(inVNum + firstCopy);
+    for (std::size_t v = 0; v < numVerts; ++v) {
+        if (fRemapVerts[v] == kNoVertex) continue;
+        *cloned++ = m.verts[v];
+        fRemapVerts[v] = next++;
+    }
+    fRemapSet.SetSize(inFNum);
+    fSelect.SetSize(inFNum);
+
+    // The boundary edges of each face of the set, as bits 0..2 of boundary[f]: an edge shared
+    // with another face of the set lies inside the extruded region, and a collapsed edge
+    // encloses nothing.
+    const mesh_topology::SelectedFacesByVertex around(m, faces);
+    std::vector<unsigned char> boundary(static_cast<std::size_t>(numFaces), 0);
+    std::size_t sides = 0;
+    for (int f = 0; f < numFaces; ++f) {
+        if (!faces[f]) continue;
+        fRemapSet.Set(f);
+        fSelect.Set(f);
+        const Face& cap = m.faces[static_cast<std::size_t>(f)];
+        for (int i = 0; i < 3; ++i) {
+            const DWORD a = cap.v[i];
+            const DWORD b = cap.v[(i + 1) % 3];
+            if (a == b || around.EdgeShared(m, f, a, b)) continue;
+            boundary[static_cast<std::size_t>(f)] |= static_cast<unsigned char>(1u << i);
+            ++sides;
+        }
+    }
+
+    bool anyMap = false;
+    for (int c = 0; c < m.getNumMaps(); ++c) anyMap = anyMap || m.mapSupport(c);
+    std::size_t created = fCreate.size();
+    fCreate.resize(created + 2 * sides);
+    if (anyMap) mapSources.reserve(mapSources.size() + 2 * sides);
+    for (int f = 0; f < numFaces; ++f) {
+        const unsigned edges = boundary[static_cast<std::size_t>(f)];
+        if (edges == 0) continue;
+        const Face& cap = m.faces[static_cast<std::size_t>(f)];
+        for (int i = 0; i < 3; ++i) {
+            if (!(edges & (1u << i))) continue;
+            const int j = (i + 1) % 3;
+            const DWORD a = cap.v[i];
+            const DWORD b = cap.v[j];
+            // The quad (a, b, b', a') runs along the cap's edge a -> b and back over the copies,
+            // so that it faces away from the cap's interior and meets the cap's edge b' -> a'
+            // the other way. Its two triangles split it along a - b', as FCreateQuad does, and
+            // take the cap's smoothing group and material id.
+            Face& lower = fCreate[created];
+            lower.setVerts(a, b, fRemapVerts[b]);
+            lower.setEdgeVisFlags(1, 1, 0);
+            Face& upper = fCreate[created + 1];
+            upper.setVerts(a, fRemapVerts[b], fRemapVerts[a]);
+            upper.setEdgeVisFlags(0, 1, 1);
+            for (Face* side : {&lower, &upper}) {
+                side->setSmGroup(cap.getSmGroup());
+                side->setMatID(cap.getMatID());
+            }
+            // Cap corners under the triangles' corners: (i, j, j) and (i, j, i).
+            if (anyMap) {
+                const int k = static_cast<int>(created);
+                mapSources.push_back({k, f, {i, j, j}});
+                mapSources.push_back({k + 1, f, {i, j, i}});
+            }
+            created += 2;
+        }
+    }
+}
+
+void MeshDelta::Bevel(Mesh& /*m*/, const BitArray& verts, float outline, Tab<Point3>* odir,
+                      float height, Tab<Point3>* hdir) {
+    const int count = std::min(verts.GetSize(), outVNum());
+    const int heights = hdir ? hdir->Count() : 0;
+    const int outlines = odir ? odir->Count() : 0;
+    vMove.reserve(vMove.size() + static_cast<std::size_t>(verts.NumberSet()));
+    for (int v = 0; v < count; ++v) {
+        if (!verts[v]) continue;
+        Point3 offset = Point3::Origin;
+        if (v < heights) offset += hdir->data()[v] * height;
+        if (v < outlines) offset += odir->data()[v] * outline;
+        Move(v, offset);
+    }
+}

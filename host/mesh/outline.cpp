@@ -1,0 +1,260 @@
+#include "host/mesh/outline.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+namespace meshbool {
+
+FloatGrid::FloatGrid(float extent) {
+    // extent < 2^e, so the floats up to it are spaced 2^(e - 24) or finer.
+    int e = 0;
+    std::frexp(static_cast<double>(extent), &e);
+    toGrid = std::ldexp(1.0, 24 - e);
+    unit = std::ldexp(1.0, e - 24);
+}
+
+namespace {
+
+// Chains directed edges (from, to ids into points), whose every vertex has as many edges in as
+// out, into closed loops, and appends them to out. At a vertex where the boundary touches itself
+// any unused outgoing edge does: the winding numbers of the loops are the same whichever is
+// taken.
+void ChainEdges(const std::vector<IntPoint>& points, const std::vector<std::pair<int, int>>& edges,
+                Paths& out) {
+    const std::size_t n = points.size();
+    std::vector<int> first(n + 1, 0);
+    for (const auto& e : edges) ++first[static_cast<std::size_t>(e.first) + 1];
+    for (std::size_t i = 0; i < n; ++i) first[i + 1] += first[i];
+    std::vector<int> targets(edges.size());
+    std::vector<int> cursor(first.begin(), first.end() - 1);
+    for (const auto& e : edges) {
+        targets[static_cast<std::size_t>(cursor[static_cast<std::size_t>(e.first)]++)] = e.second;
+    }
+    // cursor[v]: the next unused outgoing edge of v.
+    std::copy(first.begin(), first.end() - 1, cursor.begin());
+    for (std::size_t s = 0; s < n; ++s) {
+        while (cursor[s] < first[s + 1]) {
+            Path loop;
+            std::size_t v = s;
+            bool closed = true;
+            for (;;) {
+                loop.push_back(points[v]);
+                // Every vertex but the start has an unused way out; a broken edge set does not.
+                if (cursor[v] == first[v + 1]) {
+                    closed = false;
+                    break;
+                }
+                v = static_cast<std::size_t>(targets[static_cast<std::size_t>(cursor[v]++)]);
+                if (v == s) break;
+            }
+            if (closed && loop.size() >= 3) out.push_back(std::move(loop));
+        }
+    }
+}
+
+}  // namespace
+
+Paths OutlineOfTriangles(const std::vector<IntPoint>& points, const std::vector<int>& triangles) {
+    // One key per triangle side: the lower id, the higher id, and whether the side runs from the
+    // higher to the lower. Sorting gathers the uses of each undirected edge.
+    std::vector<std::uint64_t> keys;
+    keys.reserve(triangles.size());
+    for (std::size_t t = 0; t + 2 < triangles.size(); t += 3) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            const auto a = static_cast<std::uint64_t>(triangles[t + k]);
+            const auto b = static_cast<std::uint64_t>(triangles[t + (k + 1) % 3]);
+            keys.push_back(a < b ? (a << 33) | (b << 1) : (b << 33) | (a << 1) | 1u);
+        }
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::pair<int, int>> edges;
+    for (std::size_t i = 0; i < keys.size();) {
+        const std::uint64_t edge = keys[i] >> 1;
+        int net = 0;
+        for (; i < keys.size() && keys[i] >> 1 == edge; ++i) net += (keys[i] & 1u) ? -1 : 1;
+        const int lo = static_cast<int>(edge >> 32);
+        const int hi = static_cast<int>(edge & 0xFFFFFFFFu);
+        for (int k = 0; k < net; ++k) edges.emplace_back(lo, hi);
+        for (int k = 0; k < -net; ++k) edges.emplace_back(hi, lo);
+    }
+    Paths loops;
+    ChainEdges(points, edges, loops);
+    return loops;
+}
+
+void OutlineOfFewTriangles(const IntPoint* corners, int triangleCount, Paths& out) {
+    constexpr int kFew = 16;
+    if (triangleCount > kFew) {
+        // Many triangles: give the corners ids and take the general way.
+        const auto count = static_cast<std::size_t>(triangleCount) * 3;
+        std::vector<IntPoint> points(corners, corners + count);
+        auto less = [](const IntPoint& a, const IntPoint& b) {
+            return a.X < b.X || (a.X == b.X && a.Y < b.Y);
+        };
+        std::sort(points.begin(), points.end(), less);
+        points.erase(std::unique(points.begin(), points.end()), points.end());
+        std::vector<int> ids(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            ids[i] = static_cast<int>(
+                std::lower_bound(points.begin(), points.end(), corners[i], less) - points.begin());
+        }
+        Paths loops = OutlineOfTriangles(points, ids);
+        for (Path& loop : loops) out.push_back(std::move(loop));
+        return;
+    }
+    struct Edge {
+        IntPoint a, b;
+        bool alive;
+    };
+    std::array<Edge, 3 * kFew> edges;
+    const int n = 3 * triangleCount;
+    for (int t = 0; t < triangleCount; ++t) {
+        for (int k = 0; k < 3; ++k) {
+            edges[static_cast<std::size_t>(3 * t + k)] =
+                Edge{corners[3 * t + k], corners[3 * t + (k + 1) % 3], true};
+        }
+    }
+    // A side shared by two triangles in opposite directions is inside the region.
+    for (int i = 0; i < n; ++i) {
+        Edge& e = edges[static_cast<std::size_t>(i)];
+        for (int j = i + 1; j < n && e.alive; ++j) {
+            Edge& f = edges[static_cast<std::size_t>(j)];
+            if (f.alive && f.a == e.b && f.b == e.a) e.alive = f.alive = false;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        Edge& e = edges[static_cast<std::size_t>(i)];
+        if (!e.alive) continue;
+        e.alive = false;
+        Path loop{e.a};
+        IntPoint at = e.b;
+        bool closed = true;
+        while (at != e.a) {
+            loop.push_back(at);
+            int next = -1;
+            for (int j = i + 1; j < n && next < 0; ++j) {
+                const Edge& f = edges[static_cast<std::size_t>(j)];
+                if (f.alive && f.a == at) next = j;
+            }
+            // A broken edge set ends the loop unclosed; it is dropped.
+            if (next < 0) {
+                closed = false;
+                break;
+            }
+            edges[static_cast<std::size_t>(next)].alive = false;
+            at = edges[static_cast<std::size_t>(next)].b;
+        }
+        if (closed && loop.size() >= 3) out.push_back(std::move(loop));
+    }
+}
+
+namespace {
+
+// One side of a rectangle: the half-plane where coordinate `axis` is at most (upper) or at
+// least (lower) limit.
+struct Side {
+    int axis;
+    bool upper;
+    cInt limit;
+
+    bool Beyond(const IntPoint& p) const {
+        const cInt c = axis == 0 ? p.X : p.Y;
+        return upper ? c > limit : c < limit;
+    }
+    // p moved onto the line one unit beyond the side, where the detours run.
+    IntPoint OntoDetour(IntPoint p) const {
+        const cInt line = upper ? limit + 1 : limit - 1;
+        (axis == 0 ? p.X : p.Y) = line;
+        return p;
+    }
+};
+
+inline void PushDistinct(Path& path, const IntPoint& p) {
+    if (path.empty() || path.back() != p) path.push_back(p);
+}
+
+// A run of points beyond the side lies, with the edges between them, in the open half-plane
+// beyond it. Replacing the run's inner part by the path first -> onto the detour line -> along it
+// -> last closes a curve that stays beyond the side too, so no winding number on the kept side
+// changes; the edges from the kept side out to first and last stay whole.
+void CutLoopsToSide(const Paths& in, const Side& side, Paths& out) {
+    out.clear();
+    for (const Path& loop : in) {
+        const std::size_t n = loop.size();
+        std::size_t start = n;
+        bool anyBeyond = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (side.Beyond(loop[i])) {
+                anyBeyond = true;
+            } else if (start == n) {
+                start = i;
+            }
+        }
+        // Wholly beyond: the loop winds around no point of the kept side.
+        if (start == n) continue;
+        if (!anyBeyond) {
+            out.push_back(loop);
+            continue;
+        }
+        Path cut;
+        for (std::size_t k = 0; k < n;) {
+            const IntPoint& p = loop[(start + k) % n];
+            if (!side.Beyond(p)) {
+                PushDistinct(cut, p);
+                ++k;
+                continue;
+            }
+            // The run cannot wrap: the loop starts on the kept side.
+            std::size_t run = 1;
+            while (k + run < n && side.Beyond(loop[(start + k + run) % n])) ++run;
+            const IntPoint& last = loop[(start + k + run - 1) % n];
+            if (run <= 2) {
+                PushDistinct(cut, p);
+                PushDistinct(cut, last);
+            } else {
+                PushDistinct(cut, p);
+                PushDistinct(cut, side.OntoDetour(p));
+                PushDistinct(cut, side.OntoDetour(last));
+                PushDistinct(cut, last);
+            }
+            k += run;
+        }
+        if (cut.size() >= 2 && cut.front() == cut.back()) cut.pop_back();
+        if (cut.size() >= 3) out.push_back(std::move(cut));
+    }
+}
+
+}  // namespace
+
+void CutLoopsToRect(const Paths& loops, const GridRect& rect, Paths& out) {
+    Paths scratch;
+    CutLoopsToSide(loops, Side{0, true, rect.x1}, out);
+    CutLoopsToSide(out, Side{0, false, rect.x0}, scratch);
+    CutLoopsToSide(scratch, Side{1, true, rect.y1}, out);
+    CutLoopsToSide(out, Side{1, false, rect.y0}, scratch);
+    out.swap(scratch);
+}
+
+int WindingNumber(const Paths& loops, double x, double y) {
+    int w = 0;
+    for (const Path& loop : loops) {
+        const std::size_t n = loop.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const IntPoint& a = loop[i];
+            const IntPoint& b = loop[(i + 1) % n];
+            const auto ax = static_cast<double>(a.X), ay = static_cast<double>(a.Y);
+            const auto bx = static_cast<double>(b.X), by = static_cast<double>(b.Y);
+            // Which side of a -> b the point lies on: positive on the left.
+            const double side = (bx - ax) * (y - ay) - (x - ax) * (by - ay);
+            if (ay <= y) {
+                if (by > y && side > 0.0) ++w;
+            } else if (by <= y && side < 0.0) {
+                --w;
+            }
+        }
+    }
+    return w;
+}
+
+}  // namespace meshbool

@@ -1,0 +1,97 @@
+// Integer geometry of the flat boolean (MNMesh::MakeBoolean): the grid that float coordinates
+// map to, the outline of a set of triangles, and the cut of outline loops down to what matters
+// inside a rectangle.
+//
+// Loops are closed paths of grid points without a repeated end point. A set of loops stands for
+// the region where its winding number is positive, so loops may touch, overlap or run back over
+// themselves.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <polyclipping/clipper.hpp>
+#include <vector>
+
+namespace meshbool {
+
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+// An axis-aligned rectangle of grid points, its bounds included.
+struct GridRect {
+    cInt x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+
+    bool Empty() const { return x1 < x0 || y1 < y0; }
+    void Add(const IntPoint& p) {
+        if (Empty()) {
+            x0 = x1 = p.X;
+            y0 = y1 = p.Y;
+            return;
+        }
+        if (p.X < x0) x0 = p.X;
+        if (p.X > x1) x1 = p.X;
+        if (p.Y < y0) y0 = p.Y;
+        if (p.Y > y1) y1 = p.Y;
+    }
+    void Add(const GridRect& r) {
+        if (r.Empty()) return;
+        Add(IntPoint(r.x0, r.y0));
+        Add(IntPoint(r.x1, r.y1));
+    }
+    GridRect Grown(cInt d) const { return GridRect{x0 - d, y0 - d, x1 + d, y1 + d}; }
+    bool Overlaps(const GridRect& r) const {
+        return !(r.x0 > x1 || r.x1 < x0 || r.y0 > y1 || r.y1 < y0);
+    }
+};
+
+// The integer grid of the boolean. One unit is the spacing of floats at the largest magnitude in
+// the scene, so every grid point of the scene converts back to a float exactly, and a float
+// coordinate keeps its value wherever that spacing resolves it; finer detail near the origin is
+// rounded to the grid. Magnitudes stay below 2^24 units (2^25 with the margins the clipping adds),
+// far inside the range where the clipper multiplies coordinates in 64-bit integers.
+class FloatGrid {
+  public:
+    // extent: the largest coordinate magnitude, finite and above 0.
+    explicit FloatGrid(float extent);
+
+    // Rounds half away from zero; the scaled value is exact, and adding one half is too.
+    cInt ToGrid(float v) const {
+        const double g = static_cast<double>(v) * toGrid;
+        return static_cast<cInt>(g + (g >= 0.0 ? 0.5 : -0.5));
+    }
+    float ToFloat(cInt g) const { return static_cast<float>(static_cast<double>(g) * unit); }
+    IntPoint ToGrid(float x, float y) const { return IntPoint(ToGrid(x), ToGrid(y)); }
+
+  private:
+    double toGrid = 1.0;  // grid units per scene unit, a power of two
+    double unit = 1.0;    // scene units per grid unit
+};
+
+// Twice the signed area of the triangle o, a, b: positive when it turns counter-clockwise.
+// Exact for grid coordinates (products below 2^54).
+inline std::int64_t Cross(const IntPoint& o, const IntPoint& a, const IntPoint& b) {
+    return (a.X - o.X) * (b.Y - o.Y) - (a.Y - o.Y) * (b.X - o.X);
+}
+
+// The outline of triangles given as three ids per triangle into points (distinct grid points),
+// each triangle counter-clockwise with positive area. An edge shared by two triangles in
+// opposite directions cancels, so the loops are the region's boundary, not the triangles'; their
+// winding number at a point not on them is the number of triangles over it.
+Paths OutlineOfTriangles(const std::vector<IntPoint>& points, const std::vector<int>& triangles);
+
+// The same for a few triangles given by their corners (three per triangle, counter-clockwise,
+// positive area), without building ids; appends the loops to out.
+void OutlineOfFewTriangles(const IntPoint* corners, int triangleCount, Paths& out);
+
+// Replaces every part of the loops that lies wholly outside rect by a short detour just outside
+// it, keeping the edges that reach into rect as they are (no point is moved or rounded). The
+// winding number at every point of rect stays what it was; outside rect it is undefined. Loops
+// wholly beyond one side of rect are dropped.
+void CutLoopsToRect(const Paths& loops, const GridRect& rect, Paths& out);
+
+// The winding number of the loops at (x, y), a point on none of their edges.
+int WindingNumber(const Paths& loops, double x, double y);
+
+}  // namespace meshbool

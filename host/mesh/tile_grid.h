@@ -1,0 +1,41 @@
+// The tile grid of the flat boolean: square tiles over an outline's box, each known to hold
+// outline edges, or to lie wholly inside or wholly outside the region the outline bounds. A
+// board whose box covers only inside tiles is kept whole and one over only outside tiles is
+// dropped, both without clipping.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/mesh/outline.h"
+
+namespace meshbool {
+
+class TileGrid {
+  public:
+    enum State : std::uint8_t { kOutside = 0, kInside = 1, kEdge = 2 };
+
+    // Lays tiles of side tileSize (at least 1) from the low corner of bounds, enough to cover
+    // it, and classifies them against loops, which bounds must contain. A tile is an edge tile
+    // when an edge passes within one unit of it.
+    TileGrid(const Paths& loops, const GridRect& bounds, cInt tileSize);
+
+    // kInside when every point of r is inside the region, kOutside when every point is outside,
+    // kEdge when r may reach an edge (or, conservatively, both sides).
+    State Classify(const GridRect& r) const;
+
+    // The column and row holding x and y, clamped to the grid.
+    int Column(cInt x) const;
+    int Row(cInt y) const;
+
+  private:
+    void MarkEdge(const IntPoint& a, const IntPoint& b);
+    void ClassifyByWinding(const Paths& loops);
+
+    cInt x0 = 0, y0 = 0;  // low corner of tile (0, 0)
+    cInt size = 1;        // side of a tile in grid units
+    int nx = 1, ny = 1;
+    std::vector<std::uint8_t> state;  // row by row, nx per row
+};
+
+}  // namespace meshbool

@@ -1,0 +1,55 @@
+// hostapp: plays the host application for the plug-ins. It loads a plug-in library through its
+// exports, creates instances through the class descriptor, sets parameters by name as the
+// host's scripts do, evaluates a scene and writes what comes out.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "hostapp/floor_command.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: hostapp <command> [options]\n"
+    "commands:\n"
+    "  floor    apply the floor modifier to a base object and write the floor as OBJ\n"
+    "Run 'hostapp <command> --help' for the options of a command.\n";
+
+bool WantsHelp(const std::vector<std::string>& args) {
+    for (const std::string& a : args) {
+        if (a == "--help" || a == "-h") return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        std::fputs(kUsage, stderr);
+        return hostapp::kExitUsage;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        std::fputs(kUsage, stdout);
+        return hostapp::kExitOk;
+    }
+    const std::string command = args[0];
+    args.erase(args.begin());
+
+    if (command == "floor") {
+        if (WantsHelp(args)) {
+            std::fputs(hostapp::FloorUsage(), stdout);
+            return hostapp::kExitOk;
+        }
+        hostapp::FloorOptions options;
+        std::string error;
+        if (!hostapp::ParseFloorOptions(args, options, error)) {
+            std::fprintf(stderr, "hostapp: %s\n", error.c_str());
+            return hostapp::kExitUsage;
+        }
+        return hostapp::RunFloor(options);
+    }
+    std::fprintf(stderr, "hostapp: unknown command '%s' (see hostapp --help)\n", command.c_str());
+    return hostapp::kExitUsage;
+}

@@ -1,0 +1,315 @@
+#include "hostapp/obj_io.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <bitset>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string_view>
+#include <vector>
+
+namespace hostapp {
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Splits a line into its whitespace-separated words.
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && IsSpace(line[i])) ++i;
+        std::size_t start = i;
+        while (i < line.size() && !IsSpace(line[i])) ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+// from_chars takes no leading plus sign, which OBJ writers do emit.
+std::string_view DropPlus(std::string_view s) {
+    return (s.size() > 1 && s[0] == '+' && s[1] != '-') ? s.substr(1) : s;
+}
+
+// The whole word as a finite float, rounded once from its decimal text.
+bool ParseFloat(std::string_view s, float& v) {
+    s = DropPlus(s);
+    const char* end = s.data() + s.size();
+    auto [ptr, ec] = std::from_chars(s.data(), end, v);
+    return ec == std::errc() && ptr == end && std::isfinite(v);
+}
+
+bool ParseIndex(std::string_view s, long long& v) {
+    s = DropPlus(s);
+    const char* end = s.data() + s.size();
+    auto [ptr, ec] = std::from_chars(s.data(), end, v);
+    return ec == std::errc() && ptr == end;
+}
+
+class Reader {
+  public:
+    Reader(const std::string& n, Mesh& m) : name(n), mesh(m) {}
+
+    bool Line(std::string_view line, std::string& error) {
+        ++lineNo;
+        if (std::size_t hash = line.find('#'); hash != std::string_view::npos) {
+            line = line.substr(0, hash);
+        }
+        std::vector<std::string_view> words = Words(line);
+        if (words.empty()) return true;
+        if (words[0] == "v") return Vertex(words, error);
+        if (words[0] == "f") return Face(words, error);
+        return true;  // texture coordinates, normals, groups, materials: not needed here
+    }
+
+    bool Finish(std::string& error) {
+        if (faces.empty()) return Fail(error, "no faces", false);
+        mesh.FreeAll();
+        mesh.setNumVerts(static_cast<int>(verts.size()));
+        mesh.verts = std::move(verts);
+        mesh.setNumFaces(static_cast<int>(faces.size()));
+        mesh.faces = std::move(faces);
+        mesh.InvalidateGeomCache();
+        mesh.InvalidateTopologyCache();
+        return true;
+    }
+
+  private:
+    bool Fail(std::string& error, const std::string& what, bool withLine = true) {
+        error = withLine ? name + ":" + std::to_string(lineNo) + ": " + what : name + ": " + what;
+        return false;
+    }
+
+    bool Vertex(const std::vector<std::string_view>& words, std::string& error) {
+        if (words.size() < 4) return Fail(error, "a vertex needs three coordinates");
+        Point3 p;
+        for (int i = 0; i < 3; ++i) {
+            std::string_view w = words[static_cast<std::size_t>(i) + 1];
+            if (!ParseFloat(w, p[i]))
+                return Fail(error, "malformed number '" + std::string(w) + "'");
+        }
+        verts.push_back(p);
+        return true;
+    }
+
+    // The 0-based vertex of one face corner (`v`, `v/vt`, `v//vn` or `v/vt/vn`).
+    bool Corner(std::string_view word, DWORD& index, std::string& error) {
+        if (std::count(word.begin(), word.end(), '/') > 2) {
+            return Fail(error, "malformed face corner '" + std::string(word) + "'");
+        }
+        std::string_view parts[3];
+        int count = 0;
+        // At most two slashes, so at most three parts.
+        for (std::string_view rest = word;;) {
+            const std::size_t slash = rest.find('/');
+            parts[count++] = rest.substr(0, slash);
+            if (slash == std::string_view::npos) break;
+            rest.remove_prefix(slash + 1);
+        }
+        long long v = 0;
+        if (!ParseIndex(parts[0], v)) {
+            return Fail(error, "malformed number '" + std::string(parts[0]) + "'");
+        }
+        // The texture and normal indices are dropped, but they must still be numbers.
+        for (int i = 1; i < count; ++i) {
+            long long ignored = 0;
+            if (!parts[i].empty() && !ParseIndex(parts[i], ignored)) {
+                return Fail(error, "malformed number '" + std::string(parts[i]) + "'");
+            }
+        }
+        const long long n = static_cast<long long>(verts.size());
+        // Positive indices count from 1, negative ones back from the last vertex read.
+        long long resolved = v > 0 ? v - 1 : n + v;
+        if (v == 0 || resolved < 0 || resolved >= n) {
+            return Fail(error, "vertex index " + std::to_string(v) + " out of range (" +
+                                   std::to_string(n) + " vertices read)");
+        }
+        index = static_cast<DWORD>(resolved);
+        return true;
+    }
+
+    bool Face(const std::vector<std::string_view>& words, std::string& error) {
+        std::vector<DWORD> corners(words.size() - 1);
+        for (std::size_t i = 1; i < words.size(); ++i) {
+            if (!Corner(words[i], corners[i - 1], error)) return false;
+        }
+        if (corners.size() < 3) return Fail(error, "a face needs at least three corners");
+        // Fan from the first corner: only the polygon's own edges stay visible.
+        const std::size_t last = corners.size() - 1;
+        for (std::size_t k = 1; k < last; ++k) {
+            ::Face f;
+            f.setVerts(corners[0], corners[k], corners[k + 1]);
+            f.setEdgeVisFlags(k == 1, 1, k + 1 == last);
+            faces.push_back(f);
+        }
+        return true;
+    }
+
+    const std::string& name;
+    Mesh& mesh;
+    int lineNo = 0;
+    std::vector<Point3> verts;
+    std::vector<::Face> faces;
+};
+
+// Collects output in large pieces so that millions of short lines cost few stream calls.
+class BufferedWriter {
+  public:
+    explicit BufferedWriter(std::ostream& o) : out(o) { buffer.reserve(kFlushSize + 256); }
+    ~BufferedWriter() { Flush(); }
+    BufferedWriter(const BufferedWriter&) = delete;
+    BufferedWriter& operator=(const BufferedWriter&) = delete;
+
+    void Text(std::string_view s) {
+        buffer.append(s);
+        if (buffer.size() >= kFlushSize) Flush();
+    }
+    // The shortest decimal that reads back as the same float.
+    void Float(float v) {
+        char text[32];
+        auto [ptr, ec] = std::to_chars(text, text + sizeof text, v);
+        (void)ec;  // 32 characters always hold a float
+        buffer.append(text, ptr);
+    }
+    void Index(std::size_t v) {
+        char text[24];
+        auto [ptr, ec] = std::to_chars(text, text + sizeof text, v);
+        (void)ec;
+        buffer.append(text, ptr);
+    }
+    void Flush() {
+        out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        buffer.clear();
+    }
+
+  private:
+    static constexpr std::size_t kFlushSize = 1 << 20;
+    std::ostream& out;
+    std::string buffer;
+};
+
+}  // namespace
+
+bool ReadObj(std::istream& in, const std::string& name, Mesh& mesh, std::string& error) {
+    Reader reader(name, mesh);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!reader.Line(line, error)) return false;
+    }
+    if (in.bad()) {
+        error = name + ": read error";
+        return false;
+    }
+    return reader.Finish(error);
+}
+
+bool ReadObjFile(const std::string& path, Mesh& mesh, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot read: " + std::strerror(errno);
+        return false;
+    }
+    return ReadObj(in, path, mesh, error);
+}
+
+int CountMaterialIds(const Mesh& mesh) {
+    std::bitset<65536> seen;
+    for (const ::Face& f : mesh.faces) seen.set(f.getMatID());
+    return static_cast<int>(seen.count());
+}
+
+void WriteObj(std::ostream& out, const Mesh& mesh, int uvChannel) {
+    const std::size_t numFaces = mesh.faces.size();
+    const bool withUVs = uvChannel >= 0 && uvChannel < mesh.getNumMaps() &&
+                         mesh.mapSupport(uvChannel) && numFaces > 0 &&
+                         mesh.Map(uvChannel).tf.size() == numFaces;
+
+    BufferedWriter w(out);
+    w.Text("# floor by hostapp: ");
+    w.Index(static_cast<std::size_t>(CountMaterialIds(mesh)));
+    w.Text(" boards, ");
+    w.Index(mesh.verts.size());
+    w.Text(" vertices, ");
+    w.Index(numFaces);
+    w.Text(" faces\n");
+
+    for (const Point3& p : mesh.verts) {
+        w.Text("v ");
+        w.Float(p.x);
+        w.Text(" ");
+        w.Float(p.y);
+        w.Text(" ");
+        w.Float(p.z);
+        w.Text("\n");
+    }
+    if (withUVs) {
+        for (const UVVert& t : mesh.Map(uvChannel).tv) {
+            w.Text("vt ");
+            w.Float(t.x);
+            w.Text(" ");
+            w.Float(t.y);
+            w.Text("\n");
+        }
+    }
+
+    // Faces by ascending material id, each group keeping the mesh's face order.
+    std::vector<std::size_t> order(numFaces);
+    for (std::size_t i = 0; i < numFaces; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return mesh.faces[a].getMatID() < mesh.faces[b].getMatID();
+    });
+    int currentGroup = -1;
+    for (std::size_t i : order) {
+        const ::Face& f = mesh.faces[i];
+        if (f.getMatID() != currentGroup) {
+            currentGroup = f.getMatID();
+            w.Text("g board_");
+            w.Index(static_cast<std::size_t>(currentGroup));
+            w.Text("\n");
+        }
+        w.Text("f");
+        for (int c = 0; c < 3; ++c) {
+            w.Text(" ");
+            w.Index(static_cast<std::size_t>(f.v[c]) + 1);
+            if (withUVs) {
+                w.Text("/");
+                w.Index(static_cast<std::size_t>(mesh.Map(uvChannel).tf[i].t[c]) + 1);
+            }
+        }
+        w.Text("\n");
+    }
+}
+
+bool WriteObjFileAtomic(const std::string& path, const Mesh& mesh, int uvChannel,
+                        std::string& error) {
+    // The process id keeps two programs writing the same file from sharing a temporary.
+    const std::string temp = path + "." + std::to_string(::getpid()) + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            error = path + ": cannot write: " + std::strerror(errno);
+            return false;
+        }
+        WriteObj(out, mesh, uvChannel);
+        out.close();
+        if (!out) {
+            error = path + ": cannot write: " + std::strerror(errno);
+            std::remove(temp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        error = path + ": cannot replace: " + std::strerror(errno);
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace hostapp

@@ -1,0 +1,38 @@
+// Wavefront OBJ in and out: reading a base mesh, and writing a floor with one group per board
+// and the texture coordinates of one map channel.
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "host/mesh/mesh.h"
+
+namespace hostapp {
+
+// Reads the vertices and faces of an OBJ text into mesh (replacing what it held). Only `v`
+// and `f` lines count: a polygon is fanned into triangles from its first corner (the polygon's
+// outline edges visible, the fan's diagonals hidden), indices may be negative (counted back
+// from the last vertex read) and may carry texture and normal indices (`v/vt/vn`, `v//vn`),
+// which are dropped; every other line is ignored. Faces get material id 0 and smoothing group
+// 0. A malformed or non-finite number, an index outside the vertices read so far, a face of fewer
+// than three corners or a text without faces is an error: false, with "name:line: what" in error.
+bool ReadObj(std::istream& in, const std::string& name, Mesh& mesh, std::string& error);
+// ReadObj from the file at path; an unreadable file is an error too.
+bool ReadObjFile(const std::string& path, Mesh& mesh, std::string& error);
+
+// The number of distinct material ids among the mesh's faces: the board count of a floor.
+int CountMaterialIds(const Mesh& mesh);
+
+// Writes mesh as OBJ: a comment line, every vertex, then the faces grouped by material id in
+// ascending order (`g board_<id>`, faces in mesh order within a group). When map channel
+// uvChannel is supported and has one map face per face, its map vertices follow the vertices
+// as `vt u v` and each face corner carries its map index. Every float is written in the
+// shortest form that reads back to the same bits.
+void WriteObj(std::ostream& out, const Mesh& mesh, int uvChannel);
+// WriteObj into path atomically: the text goes to a temporary file beside it, which then
+// replaces path. On failure nothing is left behind and error says why.
+bool WriteObjFileAtomic(const std::string& path, const Mesh& mesh, int uvChannel,
+                        std::string& error);
+
+}  // namespace hostapp

@@ -1,0 +1,300 @@
+#include "hostapp/obj_io.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace hostapp {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Read(const std::string& text, Mesh& mesh, std::string& error) {
+    std::istringstream in(text);
+    return ReadObj(in, "base.obj", mesh, error);
+}
+
+Mesh ReadOk(const std::string& text) {
+    Mesh mesh;
+    std::string error;
+    EXPECT_TRUE(Read(text, mesh, error)) << error;
+    return mesh;
+}
+
+std::vector<std::array<DWORD, 3>> Triangles(const Mesh& mesh) {
+    std::vector<std::array<DWORD, 3>> out;
+    for (const Face& f : mesh.faces) out.push_back({f.v[0], f.v[1], f.v[2]});
+    return out;
+}
+
+// A temporary folder removed with the test.
+class TempDir {
+  public:
+    TempDir() {
+        path = fs::temp_directory_path() /
+               ("hostapp_obj_" + std::to_string(std::random_device{}()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    fs::path path;
+};
+
+// Reading the base
+
+TEST(ObjRead, AcceptsTheCornerFormsIndexStylesAndIgnoresOtherLines) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::array<DWORD, 3>> triangles;
+    };
+    const std::string quad = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+    const Case cases[] = {
+        {"plain triangle", quad + "f 1 2 3\n", {{0, 1, 2}}},
+        {"quad fanned from its first corner", quad + "f 1 2 3 4\n", {{0, 1, 2}, {0, 2, 3}}},
+        {"pentagon", quad + "v 0 2 0\nf 1 2 3 5 4\n", {{0, 1, 2}, {0, 2, 4}, {0, 4, 3}}},
+        {"negative indices count back", quad + "f -4 -3 -2 -1\n", {{0, 1, 2}, {0, 2, 3}}},
+        {"relative to the vertices read so far",
+         "v 0 0 0\nv 1 0 0\nv 1 1 0\nf -3 -2 -1\nv 0 1 0\nf -4 -2 -1\n",
+         {{0, 1, 2}, {0, 2, 3}}},
+        {"texture and normal indices dropped",
+         quad + "vt 0 0\nvt 1 0\nvt 1 1\nvn 0 0 1\nf 1/1 2/2/1 3//1\n",
+         {{0, 1, 2}}},
+        {"comments, groups, materials, CRLF and blank lines",
+         "# base\r\nmtllib x.mtl\r\no room\r\n" + std::string("v 0 0 0\r\nv 1 0 0 # tail\r\n") +
+             "v 1 1 0 1.0\r\n\r\ng floor\r\nusemtl wood\r\ns 1\r\nf 1 2 3\r\n",
+         {{0, 1, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mesh mesh = ReadOk(c.text);
+        EXPECT_EQ(Triangles(mesh), c.triangles);
+        for (const Face& f : mesh.faces) EXPECT_EQ(f.getMatID(), 0);
+    }
+}
+
+TEST(ObjRead, ReadsCoordinatesExactly) {
+    Mesh mesh = ReadOk("v +1.5 -2.25e3 0.1\nv 3.4028235e38 -0 1e-45\nv 0 0 1\nf 1 2 3\n");
+    ASSERT_EQ(mesh.getNumVerts(), 3);
+    EXPECT_EQ(mesh.verts[0], Point3(1.5f, -2250.0f, 0.1f));
+    EXPECT_EQ(mesh.verts[1].x, 3.4028235e38f);
+    EXPECT_TRUE(std::signbit(mesh.verts[1].y));
+    EXPECT_EQ(mesh.verts[1].z, 1e-45f);
+}
+
+TEST(ObjRead, FanHidesOnlyTheDiagonals) {
+    Mesh mesh = ReadOk("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv -1 0.5 0\nf 1 2 3 4 5\n");
+    ASSERT_EQ(mesh.getNumFaces(), 3);
+    // Edge i joins corner i and i+1: the polygon's edges 1-2, 2-3, 3-4, 4-5 and 5-1 stay.
+    const bool expected[3][3] = {{true, true, false}, {false, true, false}, {false, true, true}};
+    for (int f = 0; f < 3; ++f) {
+        for (int e = 0; e < 3; ++e) {
+            EXPECT_EQ(mesh.faces[static_cast<std::size_t>(f)].getEdgeVis(e), expected[f][e])
+                << "face " << f << " edge " << e;
+        }
+    }
+}
+
+TEST(ObjRead, ErrorsNameTheFileAndLine) {
+    struct Case {
+        std::string text;
+        std::string where;
+        std::string what;
+    };
+    const std::string tri = "v 0 0 0\nv 1 0 0\nv 1 1 0\n";
+    const Case cases[] = {
+        {tri + "f 1 2 4\n", "base.obj:4: ", "out of range"},
+        {tri + "f 0 1 2\n", "base.obj:4: ", "out of range"},
+        {tri + "f -4 1 2\n", "base.obj:4: ", "out of range"},
+        {tri + "f 1 2 3 99999999999999999999\n", "base.obj:4: ", "malformed number"},
+        {"v 0 0 0\nv 1 x 0\n", "base.obj:2: ", "malformed number"},
+        {"v 0 0 0\nv 1 1.0.0 0\n", "base.obj:2: ", "malformed number"},
+        {"v 0 0 nan(\n", "base.obj:1: ", "malformed number"},
+        {"v 0 inf 0\n", "base.obj:1: ", "malformed number"},
+        {"v 0 0 1e39\n", "base.obj:1: ", "malformed number"},
+        {"v 0 0\n", "base.obj:1: ", "three coordinates"},
+        {tri + "f 1 a 3\n", "base.obj:4: ", "malformed number"},
+        {tri + "f 1/x 2 3\n", "base.obj:4: ", "malformed number"},
+        {tri + "f 1/1/1/1 2 3\n", "base.obj:4: ", "malformed face corner"},
+        {tri + "f 1 2\n", "base.obj:4: ", "at least three"},
+        {tri, "base.obj: ", "no faces"},
+        {"", "base.obj: ", "no faces"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Mesh mesh;
+        std::string error;
+        EXPECT_FALSE(Read(c.text, mesh, error));
+        EXPECT_EQ(error.rfind(c.where, 0), 0u) << error;
+        EXPECT_NE(error.find(c.what), std::string::npos) << error;
+    }
+}
+
+TEST(ObjRead, UnreadableFileIsAnError) {
+    TempDir dir;
+    Mesh mesh;
+    std::string error;
+    const std::string missing = (dir.path / "missing.obj").string();
+    EXPECT_FALSE(ReadObjFile(missing, mesh, error));
+    EXPECT_EQ(error.rfind(missing + ": ", 0), 0u) << error;
+    error.clear();
+    EXPECT_FALSE(ReadObjFile(dir.path.string(), mesh, error));  // a folder
+    EXPECT_FALSE(error.empty());
+}
+
+// Writing the floor
+
+// Two boards (material ids 7 and 3) of one triangle each, plus a second face of board 7.
+Mesh TwoBoards() {
+    Mesh mesh;
+    mesh.setNumVerts(5);
+    mesh.setVert(0, Point3(0.1f, 0.2f, 0.3f));
+    mesh.setVert(1, Point3(1.0f, 0.0f, -0.0f));
+    mesh.setVert(2, Point3(1.0f, 1.0f, 1e-40f));
+    mesh.setVert(3, Point3(-3.4028235e38f, 2.0f, 0.0f));
+    mesh.setVert(4, Point3(5.0f, 5.0f, 5.0f));
+    mesh.setNumFaces(3);
+    mesh.faces[0].setVerts(0, 1, 2);
+    mesh.faces[0].setMatID(7);
+    mesh.faces[1].setVerts(1, 3, 2);
+    mesh.faces[1].setMatID(3);
+    mesh.faces[2].setVerts(2, 4, 0);
+    mesh.faces[2].setMatID(7);
+    return mesh;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(ObjWrite, GroupsFacesByAscendingMaterialId) {
+    std::ostringstream out;
+    WriteObj(out, TwoBoards(), 1);
+    std::vector<std::string> lines = Lines(out.str());
+    ASSERT_EQ(lines.size(), 1u + 5u + 5u);
+    EXPECT_EQ(lines[0].rfind("# ", 0), 0u);
+    const std::vector<std::string> faces(lines.end() - 5, lines.end());
+    EXPECT_EQ(faces, (std::vector<std::string>{"g board_3", "f 2 4 3", "g board_7", "f 1 2 3",
+                                               "f 3 5 1"}));
+    EXPECT_EQ(CountMaterialIds(TwoBoards()), 2);
+}
+
+TEST(ObjWrite, WritesTheMapChannelOnlyWhenItIsThere) {
+    Mesh mesh = TwoBoards();
+    mesh.setNumMaps(4);
+    mesh.setMapSupport(3);
+    mesh.setNumMapVerts(3, 2);
+    mesh.mapVerts(3)[0] = UVVert(0.25f, 0.75f, 0.5f);
+    mesh.mapVerts(3)[1] = UVVert(1.0f, 0.0f, 0.0f);
+    mesh.mapFaces(3)[0].setTVerts(0, 1, 0);
+    mesh.mapFaces(3)[1].setTVerts(1, 1, 1);
+    mesh.mapFaces(3)[2].setTVerts(1, 0, 1);
+
+    std::ostringstream with;
+    WriteObj(with, mesh, 3);
+    std::vector<std::string> lines = Lines(with.str());
+    ASSERT_EQ(lines.size(), 1u + 5u + 2u + 5u);
+    EXPECT_EQ(lines[6], "vt 0.25 0.75");
+    EXPECT_EQ(lines[7], "vt 1 0");
+    EXPECT_EQ(lines[9], "f 2/2 4/2 3/2");
+    EXPECT_EQ(lines[11], "f 1/1 2/2 3/1");
+    EXPECT_EQ(lines[12], "f 3/2 5/1 1/2");
+
+    // Channel 1 exists but is not supported; channel 50 does not exist at all.
+    for (int channel : {1, 50, -1}) {
+        std::ostringstream without;
+        WriteObj(without, mesh, channel);
+        EXPECT_EQ(without.str().find("vt"), std::string::npos) << channel;
+        EXPECT_NE(without.str().find("f 1 2 3\n"), std::string::npos) << channel;
+    }
+}
+
+TEST(ObjWrite, FloatsReadBackBitExact) {
+    // Random bit patterns cover every exponent, subnormals and both zeros.
+    std::mt19937 rng(20240611u);
+    Mesh mesh;
+    const int n = 3000;
+    mesh.setNumVerts(n);
+    for (int i = 0; i < n; ++i) {
+        Point3 p;
+        for (int k = 0; k < 3; ++k) {
+            float f = 0.0f;
+            do {
+                f = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+            } while (!std::isfinite(f));
+            p[k] = f;
+        }
+        mesh.setVert(i, p);
+    }
+    mesh.setVert(0, Point3(-0.0f, 1e-45f, 0.1f));
+    mesh.setNumFaces(n / 3);
+    for (int f = 0; f < n / 3; ++f) {
+        auto base = static_cast<DWORD>(3 * f);
+        mesh.faces[static_cast<std::size_t>(f)].setVerts(base, base + 1, base + 2);
+    }
+
+    std::stringstream text;
+    WriteObj(text, mesh, 1);
+    Mesh back;
+    std::string error;
+    ASSERT_TRUE(ReadObj(text, "floor.obj", back, error)) << error;
+    ASSERT_EQ(back.getNumVerts(), n);
+    for (int i = 0; i < n; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(back.getVert(i)[k]),
+                      std::bit_cast<std::uint32_t>(mesh.getVert(i)[k]))
+                << "vertex " << i << " component " << k;
+        }
+    }
+    EXPECT_EQ(Triangles(back), Triangles(mesh));
+}
+
+TEST(ObjWrite, AtomicWriteReplacesTheFileAndLeavesNoTemporary) {
+    TempDir dir;
+    const fs::path target = dir.path / "floor.obj";
+    {
+        std::ofstream old(target);
+        old << "old content\n";
+    }
+    std::string error;
+    ASSERT_TRUE(WriteObjFileAtomic(target.string(), TwoBoards(), 1, error)) << error;
+
+    std::ostringstream expected;
+    WriteObj(expected, TwoBoards(), 1);
+    std::ifstream in(target, std::ios::binary);
+    std::stringstream written;
+    written << in.rdbuf();
+    EXPECT_EQ(written.str(), expected.str());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+}
+
+TEST(ObjWrite, FailedWriteLeavesNothingBehind) {
+    TempDir dir;
+    std::string error;
+    // The target's folder does not exist.
+    const std::string nowhere = (dir.path / "no" / "floor.obj").string();
+    EXPECT_FALSE(WriteObjFileAtomic(nowhere, TwoBoards(), 1, error));
+    EXPECT_EQ(error.rfind(nowhere + ": cannot write", 0), 0u) << error;
+    // The target is a folder that cannot be replaced by a file.
+    fs::create_directories(dir.path / "taken" / "inside");
+    error.clear();
+    EXPECT_FALSE(WriteObjFileAtomic((dir.path / "taken").string(), TwoBoards(), 1, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(fs::is_directory(dir.path / "taken" / "inside"));
+    std::vector<fs::path> left;
+    for (const auto& e : fs::directory_iterator(dir.path)) left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<fs::path>{"taken"});
+}
+
+}  // namespace
+}  // namespace hostapp

@@ -1,0 +1,39 @@
+// Setting a plug-in's parameters by name, as the host's scripts do: the name is an internal
+// name or an alias of the block, the value is written in the units the rollouts show
+// (percent, degrees) and stored in the block's own units (fractions, radians).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/params/paramblock2.h"
+
+namespace hostapp {
+
+// A value in the form a parameter stores it.
+struct StoredValue {
+    bool isInt = false;
+    int i = 0;
+    float f = 0.0f;
+};
+
+// Converts text, written in the units a parameter of that type shows, to the stored value:
+// percent to a fraction (TYPE_PCNT_FRAC), degrees to radians (TYPE_ANGLE), 0/1/true/false/
+// on/off to 0 or 1 (TYPE_BOOL), whole numbers only for integer types. Numbers must be finite.
+// False, with a message in error, for text that does not parse or a type that cannot be set
+// from one number.
+bool ParseShownValue(int type, std::string_view text, StoredValue& value, std::string& error);
+
+// Sets the parameter named name (case-insensitive; internal name or alias) to text in shown
+// units, at time 0 through SetValue so that the owner hears of the change. False, with a
+// message in error, when the name is unknown or the value cannot be set.
+bool SetParamFromText(IParamBlock2& block, std::string_view name, std::string_view text,
+                      std::string& error);
+// The same from one "name=value" argument.
+bool SetParamAssignment(IParamBlock2& block, std::string_view assignment, std::string& error);
+
+// The FloorPattern value of a pattern name (standard, herringbone, chevron, basketweave,
+// hexagon; case-insensitive); false for any other name.
+bool PatternValue(std::string_view name, int& value);
+
+}  // namespace hostapp

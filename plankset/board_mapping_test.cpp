@@ -1,0 +1,542 @@
+// Board mapping on hand-built floors: per-board UVs, flips and offsets, the tilt and its lift,
+// the turns it undoes, and the draws it takes from the runtime generator.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "host/runtime/runtime_rand.h"
+#include "plankset/board_set.h"
+#include "plankset/testing/bases.h"
+#include "plankset/testing/lcg.h"
+#include "plankset/testing/modifier_fixture.h"
+
+namespace plankset {
+namespace {
+
+using testing::Lcg;
+
+constexpr float kPi = 3.14159265f;
+constexpr int kChannel = 3;
+
+// Indices of a hand-built board's vertices. A flat board has only its outline (at z = 0) and a
+// centre vertex; a raised one has its outline at z = 0, the top outline and the top centre.
+struct BoardVerts {
+    int bottom = 0;  // the four outline corners at z = 0
+    int top = 0;     // the four top corners (== bottom on a flat board)
+    int centre = 0;  // the top centre
+};
+
+// Appends a board of length l (along its own x) and width w about centre, turned by rotation
+// counter-clockwise, with height h: a fan of four triangles around the top centre, and for
+// h > 0 vertical sides and an open underside, as finishing leaves boards. Material id: id.
+BoardVerts AddBoard(Mesh& mesh, MtlID id, Point3 centre, float l, float w, float h,
+                    float rotation = 0.0f) {
+    const float cs = std::cos(rotation), sn = std::sin(rotation);
+    const float lx[4] = {-l / 2, l / 2, l / 2, -l / 2};
+    const float ly[4] = {-w / 2, -w / 2, w / 2, w / 2};
+    auto at = [&](float x, float y, float z) {
+        return Point3(centre.x + x * cs - y * sn, centre.y + x * sn + y * cs, z);
+    };
+    BoardVerts b;
+    b.bottom = mesh.getNumVerts();
+    for (int k = 0; k < 4; ++k) mesh.verts.push_back(at(lx[k], ly[k], 0.0f));
+    b.top = b.bottom;
+    if (h > 0.0f) {
+        b.top = mesh.getNumVerts();
+        for (int k = 0; k < 4; ++k) mesh.verts.push_back(at(lx[k], ly[k], h));
+    }
+    b.centre = mesh.getNumVerts();
+    mesh.verts.push_back(at(0.0f, 0.0f, h));
+    auto face = [&](int a, int c, int d) {
+        Face f;
+        f.setVerts(static_cast<DWORD>(a), static_cast<DWORD>(c), static_cast<DWORD>(d));
+        f.setMatID(id);
+        mesh.faces.push_back(f);
+    };
+    for (int k = 0; k < 4; ++k) face(b.centre, b.top + k, b.top + (k + 1) % 4);
+    if (h > 0.0f) {
+        for (int k = 0; k < 4; ++k) {
+            const int k1 = (k + 1) % 4;
+            face(b.bottom + k, b.bottom + k1, b.top + k1);
+            face(b.bottom + k, b.top + k1, b.top + k);
+        }
+    }
+    mesh.setNumVerts(mesh.getNumVerts(), true);
+    mesh.setNumFaces(mesh.getNumFaces(), true);
+    return b;
+}
+
+// The coordinate along the tilt direction d of an offset (x, y) from a board's centre: the
+// offset turned counter-clockwise by d, its x.
+float AlongTilt(float x, float y, float d) { return x * std::cos(d) - y * std::sin(d); }
+
+// Tilt entries for a board as the generators measure them: the span of its corners along the
+// tilt direction.
+void SetTilt(BoardSet& set, std::size_t board, float direction, float amount, float l, float w,
+             float rotation = 0.0f) {
+    float lo = 1e30f, hi = -1e30f;
+    const float cs = std::cos(rotation), sn = std::sin(rotation);
+    for (float sx : {-0.5f, 0.5f}) {
+        for (float sy : {-0.5f, 0.5f}) {
+            const float x = sx * l * cs - sy * w * sn, y = sx * l * sn + sy * w * cs;
+            lo = std::min(lo, AlongTilt(x, y, direction));
+            hi = std::max(hi, AlongTilt(x, y, direction));
+        }
+    }
+    StoreForBoard(set.tiltDirections, static_cast<int>(board), direction);
+    StoreForBoard(set.tiltAmounts, static_cast<int>(board), amount);
+    StoreForBoard(set.tiltMins, static_cast<int>(board), lo);
+    StoreForBoard(set.tiltExtents, static_cast<int>(board), hi - lo);
+}
+
+Matrix3 TurnZ(float angle) {
+    Matrix3 m;
+    m.SetAngleAxis(Point3::ZAxis, angle);
+    return m;
+}
+
+class BoardMappingTest : public testing::ModifierFixture {
+  protected:
+    void SetUp() override {
+        ModifierFixture::SetUp();
+        SetInt(UVChannel, kChannel);
+        SetInt(FlipU, 0);
+        SetInt(FlipV, 0);
+        SetInt(RandomOffsetU, 0);
+        SetInt(RandomOffsetV, 0);
+        SetInt(FloorPattern, Standard);
+    }
+    void Map(Mesh& mesh, const BoardSet& set, float uScale, float vScale,
+             const Matrix3* direction = nullptr) {
+        mod->MapBoards(mesh, uScale, vScale, set.centres, set.rotations, set.tiltDirections,
+                       set.tiltAmounts, set.tiltMins, set.tiltExtents, set.uOffsets, set.vOffsets,
+                       direction);
+    }
+    static UVVert UV(Mesh& mesh, int v, int channel = kChannel) {
+        return mesh.mapVerts(channel)[v];
+    }
+};
+
+void ExpectUV(const UVVert& got, float u, float v, const char* what) {
+    EXPECT_NEAR(got.x, u, 1e-5f) << what;
+    EXPECT_NEAR(got.y, v, 1e-5f) << what;
+}
+
+TEST_F(BoardMappingTest, CentreAtHalfAndBoardSpansUnitSquare) {
+    struct Case {
+        Point3 centre;
+        float l, w, h;
+    };
+    const Case cases[] = {
+        {Point3(0, 0, 0), 100, 10, 0},
+        {Point3(250, -40, 0), 300, 20, 1.5f},
+        {Point3(-1e4f, 3e3f, 0), 1000, 70, 2},
+    };
+    for (const Case& c : cases) {
+        Mesh mesh;
+        const BoardVerts b = AddBoard(mesh, 0, c.centre, c.l, c.w, c.h);
+        BoardSet set;
+        set.centres = {c.centre};
+        Map(mesh, set, c.l, c.w);  // a board of Length·s by Width·s
+        ASSERT_TRUE(mesh.mapSupport(kChannel));
+        ASSERT_EQ(mesh.getNumMapVerts(kChannel), mesh.getNumVerts());
+        ExpectUV(UV(mesh, b.centre), 0.5f, 0.5f, "centre");
+        EXPECT_FLOAT_EQ(UV(mesh, b.centre).z, c.h);  // W is the height
+        const float corner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int k = 0; k < 4; ++k) {
+            ExpectUV(UV(mesh, b.bottom + k), corner[k][0], corner[k][1], "bottom corner");
+            ExpectUV(UV(mesh, b.top + k), corner[k][0], corner[k][1], "top corner");
+            EXPECT_EQ(UV(mesh, b.bottom + k).z, 0.0f);
+        }
+        // Nothing is tilted: positions stay.
+        EXPECT_EQ(mesh.getVert(b.top).z, c.h);
+    }
+}
+
+TEST_F(BoardMappingTest, FlipsAreDrawnForEveryBoardWithFacesWhateverTheOptions) {
+    // Board 1 lost all its faces (as clipping may leave it): it draws nothing, so board 2 takes
+    // the third and fourth numbers.
+    for (int flipU = 0; flipU < 2; ++flipU) {
+        for (int flipV = 0; flipV < 2; ++flipV) {
+            for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+                SetInt(FlipU, flipU);
+                SetInt(FlipV, flipV);
+                Mesh mesh;
+                const BoardVerts b0 = AddBoard(mesh, 0, Point3(0, 0, 0), 10, 2, 1);
+                const BoardVerts b2 = AddBoard(mesh, 2, Point3(0, 10, 0), 10, 2, 1);
+                BoardSet set;
+                set.centres = {Point3(0, 0, 0), Point3(0, 5, 0), Point3(0, 10, 0)};
+
+                runtime::srand(seed);
+                Map(mesh, set, 10, 2);
+                Lcg g(seed);
+                for (const BoardVerts& b : {b0, b2}) {
+                    const bool u = (g.Next() & 1) != 0 && flipU;
+                    const bool v = (g.Next() & 1) != 0 && flipV;
+                    ExpectUV(UV(mesh, b.top), u ? 1.0f : 0.0f, v ? 1.0f : 0.0f, "corner 0");
+                    ExpectUV(UV(mesh, b.top + 2), u ? 0.0f : 1.0f, v ? 0.0f : 1.0f, "corner 2");
+                    ExpectUV(UV(mesh, b.centre), 0.5f, 0.5f, "centre");
+                }
+                EXPECT_EQ(runtime::rand(), g.Next()) << "exactly four draws, seed " << seed;
+            }
+        }
+    }
+}
+
+TEST_F(BoardMappingTest, OffsetsOnlyForPatternsThatHaveThem) {
+    struct Case {
+        const char* name;
+        int pattern;
+        bool randomU, randomV;
+        std::size_t uCount;  // entries of uOffsets (2 boards)
+        bool expectU, expectV;
+    };
+    const Case cases[] = {
+        {"Standard", Standard, true, true, 2, true, true},
+        {"Herringbone", Herringbone, true, true, 2, true, true},
+        {"Chevron", Chevron, true, true, 2, true, true},
+        {"unknown pattern", 99, true, true, 2, true, true},
+        {"BasketWeave", BasketWeave, true, true, 2, false, false},
+        {"Hexagon", Hexagon, true, true, 2, false, false},
+        {"U option off", Standard, false, true, 2, false, true},
+        {"V option off", Standard, true, false, 2, true, false},
+        // Too short for every board switches U off for board 0 too, whose entry exists.
+        {"short U vector", Standard, true, true, 1, false, true},
+    };
+    const float uOff[2] = {0.1f, -0.2f}, vOff[2] = {0.05f, 0.15f};
+    for (const Case& c : cases) {
+        SetInt(FloorPattern, c.pattern);
+        SetInt(RandomOffsetU, c.randomU);
+        SetInt(RandomOffsetV, c.randomV);
+        Mesh mesh;
+        const BoardVerts b[2] = {AddBoard(mesh, 0, Point3(0, 0, 0), 10, 2, 1),
+                                 AddBoard(mesh, 1, Point3(20, 0, 0), 10, 2, 1)};
+        BoardSet set;
+        set.centres = {Point3(0, 0, 0), Point3(20, 0, 0)};
+        set.uOffsets.assign(uOff, uOff + c.uCount);
+        set.vOffsets.assign(vOff, vOff + 2);
+        Map(mesh, set, 10, 2);
+        for (int k = 0; k < 2; ++k) {
+            const float du = c.expectU ? uOff[k] : 0.0f, dv = c.expectV ? vOff[k] : 0.0f;
+            ExpectUV(UV(mesh, b[k].centre), 0.5f + du, 0.5f + dv, c.name);
+            ExpectUV(UV(mesh, b[k].top), du, dv, c.name);
+            ExpectUV(UV(mesh, b[k].top + 2), 1.0f + du, 1.0f + dv, c.name);
+        }
+    }
+}
+
+TEST_F(BoardMappingTest, FlatFloorIsNeverTiltedOrLifted) {
+    Mesh mesh;
+    AddBoard(mesh, 0, Point3(10, 20, 0), 40, 8, 0);
+    AddBoard(mesh, 1, Point3(60, 20, 0), 40, 8, 0, 0.5f);
+    BoardSet set;
+    set.centres = {Point3(10, 20, 0), Point3(60, 20, 0)};
+    // Tilts that would push half of each board far below the floor.
+    SetTilt(set, 0, 0.3f, 50.0f, 40, 8);
+    SetTilt(set, 1, 2.0f, 50.0f, 40, 8);
+    set.tiltMins = {10.0f, 10.0f};
+    const Mesh before = mesh;
+    Map(mesh, set, 40, 8);
+    for (int j = 0; j < mesh.getNumVerts(); ++j) {
+        EXPECT_EQ(mesh.getVert(j).z, 0.0f);
+        EXPECT_NEAR(mesh.getVert(j).x, before.getVert(j).x, 1e-4f);
+        EXPECT_NEAR(mesh.getVert(j).y, before.getVert(j).y, 1e-4f);
+    }
+}
+
+TEST_F(BoardMappingTest, TiltRisesLinearlyAlongItsDirection) {
+    const Point3 c(100, 50, 0);
+    const float l = 200, w = 40, h = 2, amount = 6;
+    for (float direction : {0.0f, kPi / 2, kPi, 0.7f, -2.5f}) {
+        Mesh mesh;
+        const BoardVerts b = AddBoard(mesh, 0, c, l, w, h);
+        const Mesh before = mesh;
+        BoardSet set;
+        set.centres = {c};
+        SetTilt(set, 0, direction, amount, l, w);
+        Map(mesh, set, l, w);
+
+        float lowestTop = 1e30f, highestTop = -1e30f;
+        for (int j : {b.top, b.top + 1, b.top + 2, b.top + 3, b.centre}) {
+            const Point3 p0 = before.getVert(j);
+            const float along = AlongTilt(p0.x - c.x, p0.y - c.y, direction);
+            const float raise = (along - set.tiltMins[0]) / set.tiltExtents[0] * amount;
+            EXPECT_NEAR(mesh.getVert(j).z, h + raise, 1e-3f) << direction << " vertex " << j;
+            EXPECT_NEAR(mesh.getVert(j).x, p0.x, 1e-3f);
+            EXPECT_NEAR(mesh.getVert(j).y, p0.y, 1e-3f);
+            lowestTop = std::min(lowestTop, mesh.getVert(j).z);
+            highestTop = std::max(highestTop, mesh.getVert(j).z);
+        }
+        // Over the board's extent the top rises by the whole amount; its centre by half.
+        EXPECT_NEAR(lowestTop, h, 1e-3f);
+        EXPECT_NEAR(highestTop, h + amount, 1e-3f);
+        EXPECT_NEAR(mesh.getVert(b.centre).z, h + amount / 2, 1e-3f);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(mesh.getVert(b.bottom + k).z, 0.0f);
+        // W keeps the height before the tilt.
+        EXPECT_FLOAT_EQ(UV(mesh, b.top).z, h);
+    }
+}
+
+TEST_F(BoardMappingTest, LiftBringsLowestVertexBackToZeroAndUndersidesStay) {
+    // The span measured before a board was turned can leave part of the raise negative.
+    const Point3 c(0, 0, 0);
+    const float l = 10, w = 2, h = 1, amount = 4;
+    Mesh mesh;
+    const BoardVerts b = AddBoard(mesh, 0, c, l, w, h);
+    BoardSet set;
+    set.centres = {c};
+    SetTilt(set, 0, 0.0f, amount, l, w);
+    set.tiltMins = {0.0f};  // raise from -2 at x = -5 to +2 at x = 5: the left end at -1
+    Map(mesh, set, l, w);
+    const float lift = 1.0f;
+    EXPECT_NEAR(mesh.getVert(b.top + 0).z, h - 2 + lift, 1e-5f);  // the lowest: now at 0
+    EXPECT_NEAR(mesh.getVert(b.top + 0).z, 0.0f, 1e-5f);
+    EXPECT_NEAR(mesh.getVert(b.top + 1).z, h + 2 + lift, 1e-5f);
+    EXPECT_NEAR(mesh.getVert(b.centre).z, h + lift, 1e-5f);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(mesh.getVert(b.bottom + k).z, 0.0f);
+}
+
+TEST_F(BoardMappingTest, BoardRotationIsUndoneForTheMapping) {
+    for (float rotation : {0.6f, -1.2f, kPi / 2, 3.0f}) {
+        Mesh mesh;
+        const Point3 c(30, -20, 0);
+        const BoardVerts b = AddBoard(mesh, 0, c, 100, 10, 1, rotation);
+        BoardSet set;
+        set.centres = {c};
+        set.rotations = {rotation};
+        Map(mesh, set, 100, 10);
+        const float corner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int k = 0; k < 4; ++k) {
+            ExpectUV(UV(mesh, b.top + k), corner[k][0], corner[k][1], "U along the length");
+        }
+        ExpectUV(UV(mesh, b.centre), 0.5f, 0.5f, "centre");
+    }
+    // Without a rotation for every board the step is off for all of them: a turned board is
+    // then mapped as it lies, and its corners leave the unit square.
+    for (std::size_t count : {0u, 1u}) {
+        Mesh mesh;
+        const BoardVerts b0 = AddBoard(mesh, 0, Point3(0, 0, 0), 100, 10, 1, kPi / 2);
+        const BoardVerts b1 = AddBoard(mesh, 1, Point3(0, 200, 0), 100, 10, 1, kPi / 2);
+        BoardSet set;
+        set.centres = {Point3(0, 0, 0), Point3(0, 200, 0)};
+        set.rotations.assign(count, kPi / 2);
+        Map(mesh, set, 100, 10);
+        ExpectUV(UV(mesh, b0.top), 0.55f, -4.5f, "board 0 as it lies");
+        ExpectUV(UV(mesh, b1.top), 0.55f, -4.5f, "board 1 as it lies");
+    }
+}
+
+TEST_F(BoardMappingTest, DirectionIsTurnedBackAndForth) {
+    const float direction = 0.5f;
+    const Matrix3 turn = TurnZ(direction);
+    const Point3 c(40, 10, 0);
+    const float l = 50, w = 5, h = 1, amount = 3;
+    for (bool tilted : {false, true}) {
+        // As the evaluation leaves them: the board's vertices turned by Direction, its centre not.
+        Mesh flat;
+        const BoardVerts b = AddBoard(flat, 0, c, l, w, h);
+        Mesh mesh = flat;
+        for (Point3& p : mesh.verts) p = turn.VectorTransform(p);
+        const Mesh before = mesh;
+        BoardSet set;
+        set.centres = {c};
+        if (tilted) SetTilt(set, 0, 0.0f, amount, l, w);
+        Map(mesh, set, l, w, &turn);
+
+        const float corner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int k = 0; k < 4; ++k) ExpectUV(UV(mesh, b.top + k), corner[k][0], corner[k][1], "");
+        ExpectUV(UV(mesh, b.centre), 0.5f, 0.5f, "centre");
+        for (int j = 0; j < mesh.getNumVerts(); ++j) {
+            EXPECT_NEAR(mesh.getVert(j).x, before.getVert(j).x, 1e-4f);
+            EXPECT_NEAR(mesh.getVert(j).y, before.getVert(j).y, 1e-4f);
+            // The tilt runs along the board's frame, not along the turned mesh's axes.
+            const Point3 local = flat.getVert(j);
+            const float raise = tilted && local.z > 0 ? (local.x - c.x + l / 2) / l * amount : 0.0f;
+            EXPECT_NEAR(mesh.getVert(j).z, local.z + raise, 1e-4f) << tilted << " " << j;
+        }
+    }
+}
+
+TEST_F(BoardMappingTest, SharedVertexBelongsToTheLowerIdButBothLiftsMoveIt) {
+    // Two boards at height 1 that share their common edge (vertices 1 and 2). Board 1's faces
+    // come first, so face order would give the edge to it.
+    Mesh mesh;
+    mesh.verts = {Point3(0, 0, 1), Point3(10, 0, 1), Point3(10, 1, 1),
+                  Point3(0, 1, 1), Point3(20, 0, 1), Point3(20, 1, 1)};
+    mesh.setNumVerts(6, true);
+    mesh.setNumFaces(4);
+    mesh.faces[0].setVerts(1, 4, 5);
+    mesh.faces[1].setVerts(1, 5, 2);
+    mesh.faces[2].setVerts(0, 1, 2);
+    mesh.faces[3].setVerts(0, 2, 3);
+    mesh.faces[0].setMatID(1);
+    mesh.faces[1].setMatID(1);
+    BoardSet set;
+    set.centres = {Point3(5, 0.5f, 0), Point3(15, 0.5f, 0)};
+    // Board 0 flat; board 1 falls by 4 towards its right end, which takes it to -3.
+    set.tiltDirections = {0, 0};
+    set.tiltAmounts = {0, 4};
+    set.tiltMins = {-5, 15};
+    set.tiltExtents = {10, 10};
+    Map(mesh, set, 10, 1);
+
+    ExpectUV(UV(mesh, 1), 1, 0, "shared, mapped by board 0");
+    ExpectUV(UV(mesh, 2), 1, 1, "shared, mapped by board 0");
+    ExpectUV(UV(mesh, 4), 1, 0, "board 1");
+    // Board 1 tilts only its own vertices and then lifts all of its set, the shared edge too.
+    EXPECT_NEAR(mesh.getVert(4).z, 0.0f, 1e-5f);
+    EXPECT_NEAR(mesh.getVert(5).z, 0.0f, 1e-5f);
+    EXPECT_NEAR(mesh.getVert(1).z, 4.0f, 1e-5f);
+    EXPECT_NEAR(mesh.getVert(2).z, 4.0f, 1e-5f);
+    EXPECT_NEAR(mesh.getVert(0).z, 1.0f, 1e-5f);
+}
+
+TEST_F(BoardMappingTest, MaterialIdsWrapAfter65536Boards) {
+    SetInt(FlipU, 1);
+    // Board 65536 carries id 0, like board 0: both are mapped with entry 0, and entry 65536 is
+    // never read.
+    BoardSet set;
+    set.centres.assign(65537, Point3(0, 0, 0));
+    set.centres[0] = Point3(5, 0.5f, 0);
+    set.centres[1] = Point3(5, 10.5f, 0);
+    set.centres[65536] = Point3(1000, 1000, 0);
+    Mesh mesh;
+    const BoardVerts b0 = AddBoard(mesh, 0, Point3(5, 0.5f, 0), 10, 1, 0);
+    const BoardVerts b65536 = AddBoard(mesh, 0, Point3(25, 0.5f, 0), 10, 1, 0);
+    const BoardVerts b1 = AddBoard(mesh, 1, Point3(5, 10.5f, 0), 10, 1, 0);
+    const std::uint32_t seed = 7;
+    runtime::srand(seed);
+    Map(mesh, set, 10, 1);
+    Lcg g(seed);
+    const bool flip0 = (g.Next() & 1) != 0;
+    g.Next();
+    const bool flip1 = (g.Next() & 1) != 0;
+    g.Next();
+    EXPECT_EQ(runtime::rand(), g.Next()) << "one group for ids 0, then board 1: four draws";
+    auto u = [](bool flipped, float value) { return flipped ? 1.0f - value : value; };
+    ExpectUV(UV(mesh, b0.centre), 0.5f, 0.5f, "board 0");
+    ExpectUV(UV(mesh, b65536.centre), u(flip0, 2.5f), 0.5f, "board 65536 measured from entry 0");
+    ExpectUV(UV(mesh, b65536.bottom), u(flip0, 2.0f), 0.0f, "board 65536 corner");
+    ExpectUV(UV(mesh, b1.bottom), u(flip1, 0.0f), 0.0f, "board 1");
+}
+
+TEST_F(BoardMappingTest, UnsupportedChannelIsClamped) {
+    struct Case {
+        int param, used;
+    };
+    for (const Case c : {Case{0, 1}, Case{-5, 1}, Case{150, 99}, Case{99, 99}, Case{7, 7}}) {
+        SetInt(UVChannel, c.param);
+        Mesh mesh;
+        const BoardVerts b = AddBoard(mesh, 0, Point3(0, 0, 0), 10, 2, 1);
+        BoardSet set;
+        set.centres = {Point3(0, 0, 0)};
+        Map(mesh, set, 10, 2);
+        ASSERT_TRUE(mesh.mapSupport(c.used)) << c.param;
+        EXPECT_FALSE(mesh.mapSupport(0)) << c.param;
+        ExpectUV(UV(mesh, b.centre, c.used), 0.5f, 0.5f, "clamped channel");
+        ExpectUV(UV(mesh, b.top, c.used), 0.0f, 0.0f, "clamped channel");
+    }
+}
+
+TEST_F(BoardMappingTest, FacesBeyondTheBoardsStayPutAndMapFacesFollowTheFaces) {
+    Mesh mesh;
+    const BoardVerts b = AddBoard(mesh, 0, Point3(0, 0, 0), 10, 2, 1);
+    const int strayFirst = mesh.getNumVerts();
+    AddBoard(mesh, 5, Point3(100, 0, 0), 10, 2, 1);  // id 5 with only one board in the set
+    // Old content of the channel is dropped.
+    mesh.setMapSupport(kChannel, true);
+    mesh.setNumMapVerts(kChannel, 2);
+    mesh.mapVerts(kChannel)[0] = UVVert(9, 9, 9);
+    const Mesh before = mesh;
+    BoardSet set;
+    set.centres = {Point3(0, 0, 0)};
+    SetTilt(set, 0, 0.0f, 0.0f, 10, 2);
+    runtime::srand(3);
+    Map(mesh, set, 10, 2);
+    Lcg g(3);
+    g.Skip(2);
+    EXPECT_EQ(runtime::rand(), g.Next()) << "only board 0 draws";
+
+    ASSERT_EQ(mesh.getNumMapVerts(kChannel), mesh.getNumVerts());
+    ASSERT_EQ(static_cast<int>(mesh.Map(kChannel).tf.size()), mesh.getNumFaces());
+    ExpectUV(UV(mesh, b.top), 0, 0, "board 0");
+    for (int j = strayFirst; j < mesh.getNumVerts(); ++j) {
+        EXPECT_EQ(mesh.getVert(j), before.getVert(j));
+        EXPECT_EQ(UV(mesh, j), UVVert(0, 0, 0));
+    }
+    const TVFace* tf = mesh.mapFaces(kChannel);
+    for (int f = 0; f < mesh.getNumFaces(); ++f) {
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(tf[f].t[k], mesh.faces[static_cast<std::size_t>(f)].v[k]);
+        }
+    }
+}
+
+class Node : public INode {
+  public:
+    Matrix3 GetObjectTM(TimeValue, Interval*) override { return Matrix3(); }
+    ULONG GetHandle() override { return 1; }
+};
+
+// Through the whole evaluation: every board lying wholly inside the base (so uncut whether or
+// not the boards are clipped) has U along its length, V across it, and (0.5, 0.5) at its
+// centre.
+TEST_F(BoardMappingTest, EvaluatedBoardsAreCentredInTheirUVs) {
+    SetInt(UVChannel, 2);
+    SetInt(FlipU, 1);
+    SetInt(FlipV, 1);
+    const float w = 5000, hgt = 4000, margin = 0.01f;
+    const float uScale = GetF(Length) * GetF(Scale), vScale = GetF(Width) * GetF(Scale);
+    for (float direction : {0.0f, 0.5f}) {
+        Set(Direction, direction);
+        TriObject object;
+        object.mesh = testing::Rectangle(w, hgt);
+        ObjectState os(&object);
+        ModContext mc;
+        Node node;
+        mod->ModifyObject(0, mc, &os, &node);
+        Mesh& mesh = object.mesh;
+        ASSERT_TRUE(mesh.mapSupport(2));
+        const UVVert* tv = mesh.mapVerts(2);
+
+        std::map<MtlID, std::vector<DWORD>> boards;
+        for (const Face& f : mesh.faces) {
+            for (DWORD v : f.v) boards[f.getMatID()].push_back(v);
+        }
+        // In the pattern's frame: turned back by Direction.
+        const float cs = std::cos(direction), sn = std::sin(direction);
+        auto local = [&](const Point3& p) {
+            return Point3(p.x * cs + p.y * sn, -p.x * sn + p.y * cs, p.z);
+        };
+        int checked = 0;
+        for (const auto& [id, verts] : boards) {
+            bool inside = true;
+            float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
+            for (DWORD v : verts) {
+                const Point3& p = mesh.verts[v];
+                inside = inside && p.x > margin && p.x < w - margin && p.y > margin &&
+                         p.y < hgt - margin;
+                const Point3 q = local(p);
+                x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
+                y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+            }
+            if (!inside) continue;
+            ++checked;
+            const Point3 centre((x0 + x1) / 2, (y0 + y1) / 2, 0);
+            const float du = tv[verts[0]].x - 0.5f, dv = tv[verts[0]].y - 0.5f;
+            const float su = (du >= 0) == (local(mesh.verts[verts[0]]).x >= centre.x) ? 1 : -1;
+            const float sv = (dv >= 0) == (local(mesh.verts[verts[0]]).y >= centre.y) ? 1 : -1;
+            for (DWORD v : verts) {
+                const Point3 q = local(mesh.verts[v]);
+                EXPECT_NEAR(tv[v].x, 0.5f + su * (q.x - centre.x) / uScale, 1e-4f) << id;
+                EXPECT_NEAR(tv[v].y, 0.5f + sv * (q.y - centre.y) / vScale, 1e-4f) << id;
+            }
+        }
+        EXPECT_GT(checked, 50) << "direction " << direction;
+    }
+}
+
+}  // namespace
+}  // namespace plankset
