@@ -5,8 +5,13 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "host/scene/object.h"
@@ -118,11 +123,16 @@ std::size_t CountPieces(const Mesh& mesh) {
     return pieces;
 }
 
-void BM_WholeEvaluation(benchmark::State& state) {
-    PlanksetMod* mod = NewModifier();
-    // The floor ends at the base's outline: about one partial board more on each row and one
-    // partial row more.
-    const Mesh base = SquareBase(SideFor(*mod, state, 1.0));
+// Heap bytes held by the process, and the most held since the last reset: every operator new
+// and delete of the process passes through the replacements below.
+std::atomic<std::size_t> liveBytes{0};
+std::atomic<std::size_t> peakBytes{0};
+
+void ResetPeak() { peakBytes = liveBytes.load(); }
+
+// Evaluates the modifier on base as the host's pipeline does, and reports boards per second and
+// the peak heap bytes per board of one evaluation.
+void RunEvaluation(benchmark::State& state, PlanksetMod* mod, const Mesh& base) {
     BenchNode node;
     Matrix3 contextTM;
     Box3 contextBox = base.getBoundingBox();
@@ -132,28 +142,152 @@ void BM_WholeEvaluation(benchmark::State& state) {
     TriObject object;
     ObjectState os(&object);
     ClearMessageBoxLog();
+    // One evaluation before timing, so that the process holds the memory an evaluation needs:
+    // the host is a long-running process, and on this machine a first touch of fresh memory
+    // costs more than the evaluation itself.
+    object.mesh = base;
+    mod->ModifyObject(0, mc, &os, &node);
+    std::size_t peak = 0;
     for (auto _ : state) {
         // Every evaluation starts from the base, as the host's pipeline hands it over.
         object.mesh = base;
+        const std::size_t before = liveBytes.load();
+        ResetPeak();
         mod->ModifyObject(0, mc, &os, &node);
+        peak = std::max(peak, peakBytes.load() - before);
         benchmark::DoNotOptimize(object.mesh.verts.data());
         benchmark::ClobberMemory();
     }
     if (!MessageBoxLog().empty()) state.SkipWithError("the evaluation stopped at a message box");
-    ReportBoards(state, CountPieces(object.mesh));
+    const std::size_t boards = CountPieces(object.mesh);
+    ReportBoards(state, boards);
+    state.counters["bytes_per_board"] =
+        benchmark::Counter(static_cast<double>(peak) / static_cast<double>(boards ? boards : 1));
     mod->DeleteThis();
+}
+
+void BM_WholeEvaluation(benchmark::State& state) {
+    PlanksetMod* mod = NewModifier();
+    // The floor ends at the base's outline: about one partial board more on each row and one
+    // partial row more.
+    RunEvaluation(state, mod, SquareBase(SideFor(*mod, state, 1.0)));
+}
+
+// An L-shaped room with a square pillar hole, made of many small triangles as a modelled room
+// is, with the boards turned by 30 degrees: the outline crosses boards at every angle.
+Mesh LShapeWithHole(float side) {
+    constexpr int kCells = 24;  // cells per side of the full square
+    const float cell = side / static_cast<float>(kCells);
+    Mesh mesh;
+    auto vertexAt = [&](int i, int j) { return static_cast<DWORD>(j * (kCells + 1) + i); };
+    mesh.setNumVerts((kCells + 1) * (kCells + 1));
+    for (int j = 0; j <= kCells; ++j) {
+        for (int i = 0; i <= kCells; ++i) {
+            mesh.setVert(static_cast<int>(vertexAt(i, j)),
+                         Point3(static_cast<float>(i) * cell, static_cast<float>(j) * cell, 0.0f));
+        }
+    }
+    std::vector<Face> faces;
+    for (int j = 0; j < kCells; ++j) {
+        for (int i = 0; i < kCells; ++i) {
+            const bool notch = i >= kCells / 2 && j >= kCells / 2;  // the missing quarter
+            const bool pillar = i >= 4 && i < 7 && j >= 4 && j < 7;
+            if (notch || pillar) continue;
+            Face a, b;
+            a.setVerts(vertexAt(i, j), vertexAt(i + 1, j), vertexAt(i + 1, j + 1));
+            b.setVerts(vertexAt(i, j), vertexAt(i + 1, j + 1), vertexAt(i, j + 1));
+            faces.push_back(a);
+            faces.push_back(b);
+        }
+    }
+    mesh.setNumFaces(static_cast<int>(faces.size()));
+    mesh.faces = faces;
+    return mesh;
+}
+
+void BM_LShapedEvaluation(benchmark::State& state) {
+    PlanksetMod* mod = NewModifier();
+    mod->pblock->SetValue(plankset::Direction, 0, 0.5235988f, 0);
+    // The L covers three quarters of its square less the pillar (9 of 576 cells).
+    const double area = 0.75 - 9.0 / 576.0;
+    const float side = SquareSideFor(static_cast<double>(state.range(0)) / area, 1000.0, 70.0, 1.0);
+    RunEvaluation(state, mod, LShapeWithHole(side));
+}
+
+// The other patterns at about 10k boards each: Length is chosen so that the pattern's own
+// board area puts about that many on a 20000 square.
+void BM_PatternEvaluation(benchmark::State& state) {
+    PlanksetMod* mod = NewModifier();
+    const int pattern = static_cast<int>(state.range(0));
+    mod->pblock->SetValue(plankset::FloorPattern, 0, pattern, 0);
+    constexpr float kSide = 20000.0f;
+    constexpr float kBoards = 10000.0f;
+    const float boardArea = kSide * kSide / kBoards;
+    float length = 1000.0f;
+    switch (pattern) {
+        case plankset::Herringbone:
+        case plankset::Chevron:
+            length = boardArea / 70.0f;  // boards of the default width
+            break;
+        case plankset::BasketWeave:
+            length = std::sqrt(boardArea * 3.0f);  // three boards to a square cell
+            break;
+        case plankset::Hexagon:
+            length = std::sqrt(boardArea / 2.598076f);  // a hexagon of circumradius r
+            break;
+        default:
+            break;
+    }
+    mod->pblock->SetValue(plankset::Length, 0, length, 0);
+    state.SetLabel(std::to_string(pattern));
+    RunEvaluation(state, mod, SquareBase(kSide));
 }
 
 }  // namespace
 
 BENCHMARK(BM_StandardGenerator)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WholeEvaluation)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeEvaluation)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LShapedEvaluation)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PatternEvaluation)
+    ->Arg(plankset::Herringbone)
+    ->Arg(plankset::Chevron)
+    ->Arg(plankset::BasketWeave)
+    ->Arg(plankset::Hexagon)
+    ->Unit(benchmark::kMillisecond);
+
+void* CountedAlloc(std::size_t n) {
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    const std::size_t now = liveBytes += malloc_usable_size(p);
+    std::size_t peak = peakBytes.load();
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
+    }
+    return p;
+}
+
+void CountedFree(void* p) {
+    if (!p) return;
+    liveBytes -= malloc_usable_size(p);
+    std::free(p);
+}
+
+void* operator new(std::size_t n) { return CountedAlloc(n); }
+void* operator new[](std::size_t n) { return CountedAlloc(n); }
+void operator delete(void* p) noexcept { CountedFree(p); }
+void operator delete[](void* p) noexcept { CountedFree(p); }
+void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
+void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
 
 int main(int argc, char** argv) {
     // Keep freed memory in the process, as the host's own allocator does: otherwise the C
     // library hands the large board arrays back to the kernel after every iteration, and the
     // benchmark measures page faults rather than the modifier.
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, -1);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

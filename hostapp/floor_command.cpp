@@ -34,16 +34,6 @@ void PrintMessageBox(const MessageBoxRecord& box) {
     std::fflush(stdout);
 }
 
-// Owns the modifier instance the way the host does: it is released through DeleteThis.
-struct ModifierHandle {
-    Modifier* mod = nullptr;
-    ~ModifierHandle() { Release(); }
-    void Release() {
-        if (mod) mod->DeleteThis();
-        mod = nullptr;
-    }
-};
-
 }  // namespace
 
 const char* FloorUsage() {
@@ -63,78 +53,102 @@ const char* FloorUsage() {
            "  --help               this text\n";
 }
 
+bool OptionCursor::Next() {
+    index = started ? index + 1 : 0;
+    started = true;
+    if (index >= args.size()) return false;
+    name = args[index];
+    inlineValue.reset();
+    // Both "--out FILE" and "--out=FILE".
+    if (std::size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+        inlineValue = name.substr(eq + 1);
+        name = name.substr(0, eq);
+    }
+    return true;
+}
+
+bool OptionCursor::Value(std::string& out, std::string& error) {
+    if (inlineValue) {
+        out = *inlineValue;
+        return true;
+    }
+    if (index + 1 >= args.size()) {
+        error = "option " + name + " needs a value";
+        return false;
+    }
+    out = args[++index];
+    return true;
+}
+
+OptionResult ParseFloorOption(OptionCursor& cursor, FloorOptions& options, std::string& error) {
+    const std::string& name = cursor.Name();
+    std::optional<std::string>* path = name == "--base"      ? &options.basePath
+                                       : name == "--out"     ? &options.outPath
+                                       : name == "--plugin"  ? &options.pluginPath
+                                       : name == "--pattern" ? &options.pattern
+                                                             : nullptr;
+    if (!path && name != "--set" && name != "--answer") return OptionResult::kUnknown;
+    std::string v;
+    if (!cursor.Value(v, error)) return OptionResult::kFailed;
+    if (path) {
+        *path = v;
+    } else if (name == "--set") {
+        options.assignments.push_back(v);
+    } else {
+        if (v != "ok" && v != "cancel") {
+            error = "--answer takes ok or cancel, not '" + v + "'";
+            return OptionResult::kFailed;
+        }
+        options.answerOk = v == "ok";
+    }
+    return OptionResult::kTaken;
+}
+
 bool ParseFloorOptions(const std::vector<std::string>& args, FloorOptions& options,
                        std::string& error) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        std::optional<std::string> inlineValue;
-        // Both "--out FILE" and "--out=FILE".
-        if (std::size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-            inlineValue = name.substr(eq + 1);
-            name = name.substr(0, eq);
-        }
-        auto value = [&](std::string& out) {
-            if (inlineValue) {
-                out = *inlineValue;
-                return true;
-            }
-            if (i + 1 >= args.size()) {
-                error = "option " + name + " needs a value";
+    OptionCursor cursor(args);
+    while (cursor.Next()) {
+        switch (ParseFloorOption(cursor, options, error)) {
+            case OptionResult::kTaken:
+                break;
+            case OptionResult::kFailed:
                 return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (name == "--base") {
-            if (!value(v)) return false;
-            options.basePath = v;
-        } else if (name == "--out") {
-            if (!value(v)) return false;
-            options.outPath = v;
-        } else if (name == "--plugin") {
-            if (!value(v)) return false;
-            options.pluginPath = v;
-        } else if (name == "--pattern") {
-            if (!value(v)) return false;
-            options.pattern = v;
-        } else if (name == "--set") {
-            if (!value(v)) return false;
-            options.assignments.push_back(v);
-        } else if (name == "--answer") {
-            if (!value(v)) return false;
-            if (v != "ok" && v != "cancel") {
-                error = "--answer takes ok or cancel, not '" + v + "'";
+            case OptionResult::kUnknown:
+                error = "unknown option '" + cursor.Arg() + "' (see hostapp floor --help)";
                 return false;
-            }
-            options.answerOk = v == "ok";
-        } else {
-            error = "unknown option '" + args[i] + "' (see hostapp floor --help)";
-            return false;
         }
     }
     return true;
 }
 
-int RunFloor(const FloorOptions& options) {
-    std::string error;
+void FloorBuild::Release() {
+    scene.reset();
+    if (modifier) modifier->DeleteThis();
+    modifier = nullptr;
+    if (plugin.library) plugin.library->LibShutdown();
+    plugin.library.reset();
+    plugin.classDesc = nullptr;
+}
+
+bool BuildFloor(const FloorOptions& options, FloorBuild& build, std::string& error) {
+    build.Release();
 
     int patternValue = 0;
     if (options.pattern && !PatternValue(*options.pattern, patternValue)) {
-        return Fail("unknown pattern '" + *options.pattern +
-                    "' (standard, herringbone, chevron, basketweave, hexagon)");
+        error = "unknown pattern '" + *options.pattern +
+                "' (standard, herringbone, chevron, basketweave, hexagon)";
+        return false;
     }
 
     Mesh base;
     if (options.basePath) {
-        if (!ReadObjFile(*options.basePath, base, error)) return Fail(error);
+        if (!ReadObjFile(*options.basePath, base, error)) return false;
     } else {
         base = DefaultBaseMesh();
     }
 
     const std::string pluginPath = options.pluginPath ? *options.pluginPath : DefaultPluginPath();
-    ModifierLibrary library;
-    if (!LoadModifierLibrary(pluginPath, library, error)) return Fail(error);
+    if (!LoadPluginClass(pluginPath, OSM_CLASS_ID, build.plugin, error)) return false;
 
     // Nobody sits at the screen: every box is printed and answered as the options say.
     const int answer = options.answerOk ? IDOK : IDCANCEL;
@@ -144,35 +158,49 @@ int RunFloor(const FloorOptions& options) {
     });
 
     // The host creates a modifier it applies afresh, not one it loads from a scene.
-    ModifierHandle modifier{static_cast<Modifier*>(library.classDesc->Create(FALSE))};
-    if (!modifier.mod) return Fail(pluginPath + ": the class descriptor created no modifier");
-    IParamBlock2* block = modifier.mod->GetParamBlock(0);
-    if (!block) return Fail(pluginPath + ": the modifier has no parameter block");
+    build.modifier = static_cast<Modifier*>(build.plugin.classDesc->Create(FALSE));
+    if (!build.modifier) {
+        error = pluginPath + ": the class descriptor created no modifier";
+        return false;
+    }
+    IParamBlock2* block = build.modifier->GetParamBlock(0);
+    if (!block) {
+        error = pluginPath + ": the modifier has no parameter block";
+        return false;
+    }
 
     if (options.pattern) {
         if (!SetParamFromText(*block, "FloorPattern", std::to_string(patternValue), error)) {
-            return Fail(error);
+            return false;
         }
     }
     for (const std::string& assignment : options.assignments) {
-        if (!SetParamAssignment(*block, assignment, error)) return Fail(error);
+        if (!SetParamAssignment(*block, assignment, error)) return false;
     }
 
-    Scene scene(std::move(base));
-    const double seconds = scene.Evaluate(*modifier.mod, GetCOREInterface()->GetTime());
-    const Mesh& floor = scene.Result();
+    build.scene = std::make_unique<Scene>(std::move(base));
+    build.seconds = build.scene->Evaluate(*build.modifier, GetCOREInterface()->GetTime());
+    const ParamID uvId = block->FindParam(L"UVChannel");
+    build.uvChannel = uvId >= 0 ? block->GetInt(uvId, 0, 0) : -1;
+    return true;
+}
 
-    if (options.outPath) {
-        const ParamID uvId = block->FindParam(L"UVChannel");
-        const int uvChannel = uvId >= 0 ? block->GetInt(uvId, 0, 0) : -1;
-        if (!WriteObjFileAtomic(*options.outPath, floor, uvChannel, error)) return Fail(error);
-    }
-
+void PrintFloorSummary(const FloorBuild& build) {
+    const Mesh& floor = build.Floor();
     std::printf("boards %d, vertices %d, faces %d, seconds %.3f\n", CountMaterialIds(floor),
-                floor.getNumVerts(), floor.getNumFaces(), seconds);
-    // As the host at exit: the plug-in's objects go first, then the library is told to shut down.
-    modifier.Release();
-    library.library->LibShutdown();
+                floor.getNumVerts(), floor.getNumFaces(), build.Seconds());
+}
+
+int RunFloor(const FloorOptions& options) {
+    std::string error;
+    FloorBuild build;
+    if (!BuildFloor(options, build, error)) return Fail(error);
+    if (options.outPath &&
+        !WriteObjFileAtomic(*options.outPath, build.Floor(), build.UVChannel(), error)) {
+        return Fail(error);
+    }
+    PrintFloorSummary(build);
+    build.Release();
     return kExitOk;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hostapp/floor_command.h"
+#include "hostapp/render_command.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ const char kUsage[] =
     "usage: hostapp <command> [options]\n"
     "commands:\n"
     "  floor    apply the floor modifier to a base object and write the floor as OBJ\n"
+    "  render   build the floor, give it the texture map and write its picture from above\n"
     "Run 'hostapp <command> --help' for the options of a command.\n";
 
 bool WantsHelp(const std::vector<std::string>& args) {
@@ -49,6 +51,19 @@ int main(int argc, char** argv) {
             return hostapp::kExitUsage;
         }
         return hostapp::RunFloor(options);
+    }
+    if (command == "render") {
+        if (WantsHelp(args)) {
+            std::fputs(hostapp::RenderUsage(), stdout);
+            return hostapp::kExitOk;
+        }
+        hostapp::RenderOptions options;
+        std::string error;
+        if (!hostapp::ParseRenderOptions(args, options, error)) {
+            std::fprintf(stderr, "hostapp: %s\n", error.c_str());
+            return hostapp::kExitUsage;
+        }
+        return hostapp::RunRender(options);
     }
     std::fprintf(stderr, "hostapp: unknown command '%s' (see hostapp --help)\n", command.c_str());
     return hostapp::kExitUsage;

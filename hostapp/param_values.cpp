@@ -98,6 +98,24 @@ bool ParseShownValue(int type, std::string_view text, StoredValue& value, std::s
             error = "not a switch value (0/1, true/false, on/off): " + quoted;
             return false;
         }
+        case TYPE_RGBA: {
+            // Three channels, each 0 to 255 as the colour swatches show them.
+            float channels[3] = {};
+            std::string_view rest = text;
+            for (int c = 0; c < 3; ++c) {
+                const std::size_t comma = c < 2 ? rest.find(',') : rest.size();
+                if (comma == std::string_view::npos ||
+                    !ParseFiniteFloat(Trim(rest.substr(0, comma)), channels[c]) ||
+                    channels[c] < 0.0f || channels[c] > 255.0f) {
+                    error = "not a colour r,g,b with channels 0 to 255: " + quoted;
+                    return false;
+                }
+                rest = c < 2 ? rest.substr(comma + 1) : std::string_view();
+            }
+            value = StoredValue(
+                Color(channels[0] / 255.0f, channels[1] / 255.0f, channels[2] / 255.0f));
+            return true;
+        }
         default:
             error = "a parameter of this type cannot be set from the command line";
             return false;
@@ -121,8 +139,9 @@ bool SetParamFromText(IParamBlock2& block, std::string_view name, std::string_vi
         return false;
     }
     // Time 0 is the scene's current time, so a lock's partner follows its master.
-    const BOOL stored =
-        value.isInt ? block.SetValue(id, 0, value.i, 0) : block.SetValue(id, 0, value.f, 0);
+    const BOOL stored = value.isColor ? block.SetValue(id, 0, value.color, 0)
+                        : value.isInt ? block.SetValue(id, 0, value.i, 0)
+                                      : block.SetValue(id, 0, value.f, 0);
     if (!stored) {
         error = "parameter " + quotedName + ": the block refused the value";
         return false;

@@ -6,20 +6,30 @@
 #include <string>
 #include <string_view>
 
+#include "host/geom/color.h"
 #include "host/params/paramblock2.h"
 
 namespace hostapp {
 
-// A value in the form a parameter stores it.
+// A value in the form a parameter stores it: an integer, a float or a colour.
 struct StoredValue {
+    StoredValue() = default;
+    constexpr StoredValue(bool isInteger, int integer, float number)
+        : isInt(isInteger), i(integer), f(number) {}
+    constexpr explicit StoredValue(const Color& c) : isColor(true), color(c) {}
+
     bool isInt = false;
     int i = 0;
     float f = 0.0f;
+    bool isColor = false;
+    Color color;
 };
 
 // Converts text, written in the units a parameter of that type shows, to the stored value:
 // percent to a fraction (TYPE_PCNT_FRAC), degrees to radians (TYPE_ANGLE), 0/1/true/false/
-// on/off to 0 or 1 (TYPE_BOOL), whole numbers only for integer types. Numbers must be finite.
+// on/off to 0 or 1 (TYPE_BOOL), whole numbers only for integer types, and "r,g,b" with each
+// channel from 0 to 255, as the colour swatches show it, to a colour of 0 to 1 (TYPE_RGBA).
+// Numbers must be finite.
 // False, with a message in error, for text that does not parse or a type that cannot be set
 // from one number.
 bool ParseShownValue(int type, std::string_view text, StoredValue& value, std::string& error);

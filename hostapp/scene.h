@@ -39,6 +39,8 @@ class Scene {
     // the result is not a triangle mesh).
     const Mesh& Result() const;
     const Mesh& Base() const { return base; }
+    // The node that places the object.
+    INode& Node() { return node; }
 
   private:
     struct ObjectDeleter {

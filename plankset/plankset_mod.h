@@ -61,8 +61,7 @@ class PlanksetMod : public Modifier {
                               std::vector<float>& vOffsets);
 
     void BuildHerringbonePattern(Box3 patternBox, Mesh& boardMesh, std::vector<Point3>& centres,
-                                 std::vector<float>& rotations,
-                                 std::vector<float>& tiltDirections,
+                                 std::vector<float>& rotations, std::vector<float>& tiltDirections,
                                  std::vector<float>& tiltAmounts, std::vector<float>& tiltMins,
                                  std::vector<float>& tiltExtents);
     void BuildChevronPattern(Box3 patternBox, Mesh& boardMesh, std::vector<Point3>& centres,

@@ -168,6 +168,7 @@ TEST_F(MapTest, ViewportTextureFollowsItsValidity) {
     map->GetActiveTexHandle(60, maker);
     EXPECT_EQ(maker.made, 2);
     EXPECT_EQ(maker.deleted, 1);
+    map->ActivateTexDisplay(FALSE);  // before the viewport goes
 }
 
 TEST_F(MapTest, CloneSharesNoBlockAndStartsLikeANewMap) {

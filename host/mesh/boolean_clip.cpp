@@ -64,8 +64,8 @@ bool AnyEdgeMeets(const Paths& loops, const GridRect& r) {
         for (std::size_t i = 0; i < n; ++i) {
             const IntPoint& a = loop[i];
             const IntPoint& b = loop[(i + 1) % n];
-            // The edge's box first; an edge whose box meets r but that passes by a corner of it
-            // counts as meeting it, which only sends the board to the clipper.
+            // By boxes: an edge that passes by a corner of r counts as meeting it, which only
+            // sends the board to the clipper.
             if (std::max(a.X, b.X) >= r.x0 && std::min(a.X, b.X) <= r.x1 &&
                 std::max(a.Y, b.Y) >= r.y0 && std::min(a.Y, b.Y) <= r.y1) {
                 return true;

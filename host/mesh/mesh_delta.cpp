@@ -93,9 +93,8 @@ void MeshDelta::ClearAllOps() {
     vSet.clear();
     vMove.clear();
     vRemap.clear();
-    fRemapSet.SetSize(0);
+    capFaces.clear();
     fRemapVerts.clear();
-    fSelect.SetSize(0);
     fDelete.SetSize(0);
     vDelete.SetSize(0);
 }
@@ -172,9 +171,7 @@ void MeshDelta::Apply(Mesh& m) {
             }
         }
     }
-    const int remapped = std::min(fRemapSet.GetSize(), static_cast<int>(oldFaces));
-    for (int f = 0; f < remapped; ++f) {
-        if (!fRemapSet[f]) continue;
+    for (int f : capFaces) {
         for (DWORD& v : m.faces[static_cast<std::size_t>(f)].v) {
             if (v < fRemapVerts.size()) v = fRemapVerts[v];
         }
@@ -228,10 +225,7 @@ void MeshDelta::Apply(Mesh& m) {
         }
     }
 
-    const int selectable = std::min(fSelect.GetSize(), static_cast<int>(oldFaces));
-    for (int f = 0; f < selectable; ++f) {
-        if (fSelect[f]) m.faceSel.Set(f);
-    }
+    for (int f : capFaces) m.faceSel.Set(f);
     if (!fDelete.IsEmpty()) DeleteFaces(m, fDelete);
     if (!vDelete.IsEmpty()) DeleteVerts(m, vDelete);
     m.InvalidateGeomCache();

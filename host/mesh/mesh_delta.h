@@ -2,7 +2,9 @@
 // by the edit are numbered after the mesh's own: the first created vertex gets the index
 // mesh.getNumVerts() (as the mesh was when the edit was made), and their positions stay
 // readable and writable in vClone, the edit's created-vertex table, until Apply. On an empty
-// mesh a created vertex's index is therefore also its index in vClone.
+// mesh a created vertex's index is therefore also its index in vClone. Besides creating
+// vertices and faces, an edit welds vertices, extrudes faces and moves vertices (the bevel);
+// every operation is recorded against the mesh as it was when the edit started.
 #pragma once
 
 #include <utility>
@@ -103,12 +105,11 @@ class MeshDelta {
     std::vector<std::pair<int, Point3>> vMove;
     // Where each mesh vertex goes in the corners of the mesh's faces; empty for no change.
     std::vector<DWORD> vRemap;
-    // The mesh faces of fRemapSet take their corners through fRemapVerts (indexed by mesh
-    // vertex), after vRemap.
-    BitArray fRemapSet;
+    // The caps of an extrusion: mesh faces that take their corners through fRemapVerts
+    // (indexed by mesh vertex), after vRemap, and become selected.
+    std::vector<int> capFaces;
     std::vector<DWORD> fRemapVerts;
-    // Mesh faces to select, and mesh faces and vertices to delete; empty for none.
-    BitArray fSelect;
+    // Mesh faces and vertices to delete; empty for none.
     BitArray fDelete;
     BitArray vDelete;
 };

@@ -16,13 +16,12 @@ constexpr DWORD kNoVertex = std::numeric_limits<DWORD>::max();
 }  // namespace
 
 void MeshDelta::ExtrudeFaces(Mesh& m, const BitArray& faces, void* /*edgeList*/) {
-    const int numFaces = std::min(m.getNumFaces(), faces.GetSize());
+    capFaces = mesh_topology::SetFaces(m, faces);
     const std::size_t numVerts = m.verts.size();
 
     // One copy per vertex that a face of the set uses, in vertex order, at the same position.
     fRemapVerts.assign(numVerts, kNoVertex);
-    for (int f = 0; f < numFaces; ++f) {
-        if (!faces[f]) continue;
+    for (int f : capFaces) {
         for (DWORD v : m.faces[static_cast<std::size_t>(f)].v) fRemapVerts[v] = 0;
     }
     int copies = 0;
@@ -36,25 +35,21 @@ void MeshDelta::ExtrudeFaces(Mesh& m, const BitArray& faces, void* /*edgeList*/)
         *cloned++ = m.verts[v];
         fRemapVerts[v] = next++;
     }
-    fRemapSet.SetSize(inFNum);
-    fSelect.SetSize(inFNum);
 
-    // The boundary edges of each face of the set, as bits 0..2 of boundary[f]: an edge shared
-    // with another face of the set lies inside the extruded region, and a collapsed edge
-    // encloses nothing.
-    const mesh_topology::SelectedFacesByVertex around(m, faces);
-    std::vector<unsigned char> boundary(static_cast<std::size_t>(numFaces), 0);
+    // The boundary edges of each cap, as bits 0..2 of boundary[k] for capFaces[k]: an edge
+    // shared with another face of the set lies inside the extruded region, and a collapsed
+    // edge encloses nothing.
+    const mesh_topology::SelectedFacesByVertex around(m, capFaces);
+    std::vector<unsigned char> boundary(capFaces.size(), 0);
     std::size_t sides = 0;
-    for (int f = 0; f < numFaces; ++f) {
-        if (!faces[f]) continue;
-        fRemapSet.Set(f);
-        fSelect.Set(f);
+    for (std::size_t k = 0; k < capFaces.size(); ++k) {
+        const int f = capFaces[k];
         const Face& cap = m.faces[static_cast<std::size_t>(f)];
         for (int i = 0; i < 3; ++i) {
             const DWORD a = cap.v[i];
             const DWORD b = cap.v[(i + 1) % 3];
             if (a == b || around.EdgeShared(m, f, a, b)) continue;
-            boundary[static_cast<std::size_t>(f)] |= static_cast<unsigned char>(1u << i);
+            boundary[k] |= static_cast<unsigned char>(1u << i);
             ++sides;
         }
     }
@@ -64,9 +59,10 @@ void MeshDelta::ExtrudeFaces(Mesh& m, const BitArray& faces, void* /*edgeList*/)
     std::size_t created = fCreate.size();
     fCreate.resize(created + 2 * sides);
     if (anyMap) mapSources.reserve(mapSources.size() + 2 * sides);
-    for (int f = 0; f < numFaces; ++f) {
-        const unsigned edges = boundary[static_cast<std::size_t>(f)];
+    for (std::size_t k = 0; k < capFaces.size(); ++k) {
+        const unsigned edges = boundary[k];
         if (edges == 0) continue;
+        const int f = capFaces[k];
         const Face& cap = m.faces[static_cast<std::size_t>(f)];
         for (int i = 0; i < 3; ++i) {
             if (!(edges & (1u << i))) continue;
@@ -89,9 +85,9 @@ void MeshDelta::ExtrudeFaces(Mesh& m, const BitArray& faces, void* /*edgeList*/)
             }
             // Cap corners under the triangles' corners: (i, j, j) and (i, j, i).
             if (anyMap) {
-                const int k = static_cast<int>(created);
-                mapSources.push_back({k, f, {i, j, j}});
-                mapSources.push_back({k + 1, f, {i, j, i}});
+                const int side = static_cast<int>(created);
+                mapSources.push_back({side, f, {i, j, j}});
+                mapSources.push_back({side + 1, f, {i, j, i}});
             }
             created += 2;
         }

@@ -39,6 +39,19 @@ void MeshTempData::SetMesh(Mesh* m) {
 void MeshTempData::freeAll() {
     faceExtDir.reset();
     outlineDir.reset();
+    selectedFaces.clear();
+    selectedNormals.clear();
+    gathered = false;
+}
+
+void MeshTempData::GatherSelected() {
+    if (gathered) return;
+    gathered = true;
+    selectedFaces = mesh_topology::SetFaces(*mesh, mesh->faceSel);
+    selectedNormals.resize(selectedFaces.size());
+    for (std::size_t k = 0; k < selectedFaces.size(); ++k) {
+        selectedNormals[k] = mesh->FaceNormal(selectedFaces[k], true);
+    }
 }
 
 Tab<Point3>* MeshTempData::FaceExtDir(int /*extrusionType*/) {
@@ -48,12 +61,10 @@ Tab<Point3>* MeshTempData::FaceExtDir(int /*extrusionType*/) {
     const Mesh& m = *mesh;
     faceExtDir->SetCount(m.getNumVerts());
     Point3* dir = faceExtDir->data();
-    const BitArray& sel = m.faceSel;
-    const int numFaces = std::min(m.getNumFaces(), sel.GetSize());
-    for (int f = 0; f < numFaces; ++f) {
-        if (!sel[f]) continue;
-        const Point3 n = m.FaceNormal(f, true);
-        for (DWORD v : m.faces[static_cast<std::size_t>(f)].v) dir[v] += n;
+    GatherSelected();
+    for (std::size_t k = 0; k < selectedFaces.size(); ++k) {
+        const Point3& n = selectedNormals[k];
+        for (DWORD v : m.faces[static_cast<std::size_t>(selectedFaces[k])].v) dir[v] += n;
     }
     for (int v = 0; v < m.getNumVerts(); ++v) {
         if (dir[v] != Point3::Origin) dir[v] = dir[v].Normalize();
@@ -76,13 +87,12 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
     auto bump = [](unsigned char& count) {
         count = static_cast<unsigned char>(count < 2 ? count + 1 : 2);
     };
-    const BitArray& sel = m.faceSel;
-    const mesh_topology::SelectedFacesByVertex around(m, sel);
-    const int numFaces = std::min(m.getNumFaces(), sel.GetSize());
-    for (int f = 0; f < numFaces; ++f) {
-        if (!sel[f]) continue;
+    GatherSelected();
+    const mesh_topology::SelectedFacesByVertex around(m, selectedFaces);
+    for (std::size_t k = 0; k < selectedFaces.size(); ++k) {
+        const int f = selectedFaces[k];
         const Face& face = m.faces[static_cast<std::size_t>(f)];
-        const Point3 n = m.FaceNormal(f, true);
+        const Point3& n = selectedNormals[k];
         // A zero-area face has no plane and no outward side.
         if (n == Point3::Origin) continue;
         for (int i = 0; i < 3; ++i) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "host/base/tab.h"
 #include "host/geom/point3.h"
@@ -44,7 +45,14 @@ class MeshTempData {
     static constexpr float kMaxMiterLength = 8.0f;
 
   private:
+    // Gathers the selected faces and their unit normals, once for both tables.
+    void GatherSelected();
+
     Mesh* mesh;
     std::unique_ptr<Tab<Point3>> faceExtDir;
     std::unique_ptr<Tab<Point3>> outlineDir;
+    // The selected faces in index order and their unit normals; valid while gathered is true.
+    std::vector<int> selectedFaces;
+    std::vector<Point3> selectedNormals;
+    bool gathered = false;
 };

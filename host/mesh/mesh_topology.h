@@ -1,5 +1,6 @@
-// Internal to the mesh operations: which faces of a set meet at each vertex, for the extrusion
-// and the outline directions that both work on the boundary of a set of faces.
+// Internal to the mesh operations: the faces of a set and which of them meet at each vertex,
+// for the extrusion and the outline directions that both work on the boundary of a set of
+// faces.
 #pragma once
 
 #include <algorithm>
@@ -12,14 +13,25 @@
 
 namespace mesh_topology {
 
-// The faces of a set (bits beyond the mesh's faces ignored) grouped by the vertices they use,
-// built in two linear passes so that the faces around a vertex are one contiguous run.
+// The faces whose bits are set, in index order (bits beyond the mesh's faces ignored): one
+// scan of the set, so that the loops after it visit only these faces.
+inline std::vector<int> SetFaces(const Mesh& m, const BitArray& faces) {
+    const int numFaces = std::min(m.getNumFaces(), faces.GetSize());
+    std::vector<int> set;
+    set.reserve(static_cast<std::size_t>(faces.NumberSet()));
+    for (int f = 0; f < numFaces; ++f) {
+        if (faces[f]) set.push_back(f);
+    }
+    return set;
+}
+
+// The faces of a set grouped by the vertices they use, built in two linear passes so that the
+// faces around a vertex are one contiguous run.
 class SelectedFacesByVertex {
   public:
-    SelectedFacesByVertex(const Mesh& m, const BitArray& faces) : start(m.verts.size() + 1, 0) {
-        const int numFaces = std::min(m.getNumFaces(), faces.GetSize());
-        for (int f = 0; f < numFaces; ++f) {
-            if (!faces[f]) continue;
+    SelectedFacesByVertex(const Mesh& m, std::span<const int> faces)
+        : start(m.verts.size() + 1, 0) {
+        for (int f : faces) {
             for (DWORD v : m.faces[static_cast<std::size_t>(f)].v) ++start[v];
         }
         // start[v] becomes the end of v's run; filling each run from its end brings it back to
@@ -28,10 +40,9 @@ class SelectedFacesByVertex {
         const int total = start.size() > 1 ? start[start.size() - 2] : 0;
         start.back() = total;
         list.resize(static_cast<std::size_t>(total));
-        for (int f = numFaces - 1; f >= 0; --f) {
-            if (!faces[f]) continue;
-            for (DWORD v : m.faces[static_cast<std::size_t>(f)].v) {
-                list[static_cast<std::size_t>(--start[v])] = f;
+        for (auto f = faces.rbegin(); f != faces.rend(); ++f) {
+            for (DWORD v : m.faces[static_cast<std::size_t>(*f)].v) {
+                list[static_cast<std::size_t>(--start[v])] = *f;
             }
         }
     }

@@ -578,8 +578,9 @@ Base RandomL(Rng& rng) {
     Base b = LWithHoles(cell);
     return Transformed(b, 0.0, {rng.Uniform(-3, 3), rng.Uniform(-3, 3)});
 }
+// 1052 + 9 * 2 * 1052 = 19988 triangles.
 Base RandomDisk(Rng& rng) {
-    return Disk(rng.Uniform(-2, 2), rng.Uniform(-2, 2), rng.Uniform(8, 12), 1000, 10);
+    return Disk(rng.Uniform(-2, 2), rng.Uniform(-2, 2), rng.Uniform(8, 12), 1052, 10);
 }
 
 class RandomBoards : public testing::TestWithParam<RandomCase> {};
@@ -621,7 +622,7 @@ INSTANTIATE_TEST_SUITE_P(
     MNMeshBoolean, RandomBoards,
     testing::Values(RandomCase{"Rectangle", RandomRectangle, 3.0, 0.5, 6},
                     RandomCase{"LWithHolesOfManyTriangles", RandomL, 2.5, 0.4, 6},
-                    RandomCase{"Disk19kTriangles", RandomDisk, 2.0, 0.4, 3}),
+                    RandomCase{"Disk20kTriangles", RandomDisk, 2.0, 0.4, 3}),
     [](const testing::TestParamInfo<RandomCase>& param) { return std::string(param.param.name); });
 
 TEST(MNMeshBoolean, HexagonBoardsOverAnLWithHoles) {
@@ -636,6 +637,20 @@ TEST(MNMeshBoolean, HexagonBoardsOverAnLWithHoles) {
         }
     }
     ExpectValidIntersection(Intersect(BoardMesh(boards), BaseMesh(base)), boards, base);
+}
+
+TEST(MNMeshBoolean, BoardOverScatteredCells) {
+    // Cells that touch at corners, leave holes and line up many points: the board's kept part
+    // is a polygon with holes and points in a line, which the tessellator can close into
+    // triangles of no area that must not reach the result.
+    ScopedFpTrap trap;
+    for (int pattern = 0; pattern < 5; ++pattern) {
+        SCOPED_TRACE(pattern);
+        const Base base =
+            CellBase(8, 1.0, [&](int i, int j) { return (i * 7 + j * 3 + pattern) % 5 > 1; });
+        const std::vector<Poly> boards = {Rect(0.5, 0.5, 7.5, 7.5), Rect(-1, 3.25, 9, 3.75)};
+        ExpectValidIntersection(Intersect(BoardMesh(boards), BaseMesh(base)), boards, base);
+    }
 }
 
 // --- Exact contact ------------------------------------------------------------------------------
