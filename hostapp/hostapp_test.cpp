@@ -1,14 +1,9 @@
 // The host program from the outside: it is run as a separate process, as a user runs it, on
 // the plug-in modules of this build.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <regex>
 #include <sstream>
 
 #include "hostapp/obj_io.h"
@@ -20,6 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::HostappTest;
 using testing::Lines;
+using testing::Outcome;
 using testing::PluginDir;
 using testing::Slurp;
 

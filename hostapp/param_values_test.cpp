@@ -27,6 +27,7 @@ enum TestParam : ParamID {
     kFrame,
     kUnnamed,
     kPlain,
+    kTint,
 };
 
 TestClassDesc testClassDesc;
@@ -42,6 +43,7 @@ ParamBlockDesc2 testBlockDesc(
     kFrame, L"Frame", TYPE_MATRIX3, 0, 0, p_end,
     kUnnamed, L"", TYPE_INT, 0, 0, p_default, 9, p_end,
     kPlain, L"Plain", TYPE_FLOAT, 0, 0, p_end,
+    kTint, L"Tint", TYPE_RGBA, 0, 0, p_end,
     p_end);
 // clang-format on
 
@@ -115,6 +117,28 @@ TEST(ParamValues, ConvertsFromTheUnitsTheRolloutsShow) {
     }
 }
 
+TEST(ParamValues, ColoursAreWrittenAsTheSwatchesShowThem) {
+    struct Case {
+        const char* text;
+        Color expected;
+    };
+    const Case cases[] = {
+        {"255,0,127.5", Color(1.0f, 0.0f, 0.5f)},
+        {" 51 , 102,153 ", Color(0.2f, 0.4f, 0.6f)},
+        {"0,0,0", Color(0.0f, 0.0f, 0.0f)},
+        {"180,120,70", Color(180.0f / 255.0f, 120.0f / 255.0f, 70.0f / 255.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        StoredValue v;
+        std::string error;
+        ASSERT_TRUE(ParseShownValue(TYPE_RGBA, c.text, v, error)) << error;
+        EXPECT_TRUE(v.isColor);
+        EXPECT_FALSE(v.isInt);
+        EXPECT_EQ(v.color, c.expected);
+    }
+}
+
 TEST(ParamValues, RejectsWhatDoesNotParse) {
     struct Case {
         int type;
@@ -139,6 +163,15 @@ TEST(ParamValues, RejectsWhatDoesNotParse) {
         {TYPE_BOOL, ""},
         {TYPE_MATRIX3, "1"},
         {TYPE_FLOAT_TAB, "1"},
+        // Colours: three channels, each 0 to 255.
+        {TYPE_RGBA, "1,2"},
+        {TYPE_RGBA, "1,2,3,4"},
+        {TYPE_RGBA, "256,0,0"},
+        {TYPE_RGBA, "0,-1,0"},
+        {TYPE_RGBA, "red"},
+        {TYPE_RGBA, "1,,3"},
+        {TYPE_RGBA, "0.1 0.2 0.3"},
+        {TYPE_RGBA, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("'") + c.text + "' as type " + std::to_string(c.type));
@@ -159,6 +192,7 @@ TEST(ParamValues, SetsByNameOrAliasThroughTheBlock) {
     ASSERT_TRUE(SetParamAssignment(block, "Enabled=off", error)) << error;
     ASSERT_TRUE(SetParamAssignment(block, "Count=1e2", error)) << error;
     ASSERT_TRUE(SetParamFromText(block, "Mode", "2", error)) << error;
+    ASSERT_TRUE(SetParamAssignment(block, "tint=255,51,0", error)) << error;
     EXPECT_FALSE(SetParamAssignment(block, "Plain=1=2", error));  // "1=2" is no number
 
     EXPECT_EQ(block.GetFloat(kRatio), 0.35f);
@@ -167,8 +201,10 @@ TEST(ParamValues, SetsByNameOrAliasThroughTheBlock) {
     EXPECT_EQ(block.GetInt(kEnabled), 0);
     EXPECT_EQ(block.GetInt(kCount), 100);
     EXPECT_EQ(block.GetInt(kMode), 2);
+    EXPECT_EQ(block.GetColor(kTint), Color(1.0f, 0.2f, 0.0f));
     // Every value went through SetValue, so the owner heard of each change in order.
-    EXPECT_EQ(owner.heard, (std::vector<ParamID>{kRatio, kTurn, kLength, kEnabled, kCount, kMode}));
+    EXPECT_EQ(owner.heard,
+              (std::vector<ParamID>{kRatio, kTurn, kLength, kEnabled, kCount, kMode, kTint}));
 }
 
 TEST(ParamValues, UnknownNamesAndUnsettableParametersChangeNothing) {

@@ -35,7 +35,7 @@ bool LoadPluginClass(const std::string& path, SClass_ID superClassID, PluginClas
         }
     }
     error = path + (superClassID == TEXMAP_CLASS_ID ? ": the library has no texture map class"
-                                                     : ": the library has no modifier class");
+                                                    : ": the library has no modifier class");
     out.library->LibShutdown();
     out.library.reset();
     return false;

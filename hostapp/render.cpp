@@ -82,21 +82,23 @@ std::vector<Triangle> SetUpTriangles(const Mesh& mesh, const TopView& view) {
 }
 
 // The visibility samples of one pixel row: kSamplesPerSide sample rows of kSamplesPerSide
-// samples per pixel, each holding the highest face found so far (-1 for none) and its height.
+// samples per pixel, each holding the highest triangle found so far (-1 for none) and its
+// height.
 class SampleRow {
   public:
     explicit SampleRow(int size)
         : width(size * kSamplesPerSide),
-          faces(static_cast<std::size_t>(width) * kSamplesPerSide),
-          heights(faces.size()) {}
+          hits(static_cast<std::size_t>(width) * kSamplesPerSide),
+          heights(hits.size()) {}
 
     void Clear() {
-        std::fill(faces.begin(), faces.end(), -1);
+        std::fill(hits.begin(), hits.end(), -1);
         std::fill(heights.begin(), heights.end(), -kInfinity);
     }
 
-    // Records t at the samples of sample row k (at picture height y) that it covers.
-    void Cover(const Triangle& t, int k, float y) {
+    // Records triangle number index, t, at the samples of sample row k (at picture height y)
+    // that it covers.
+    void Cover(const Triangle& t, int index, int k, float y) {
         // Each edge bounds the samples on one side; an edge parallel to the row keeps all or
         // none of them. The inside is where the edge functions have the sign of the area.
         float lo = -kInfinity;
@@ -126,23 +128,23 @@ class SampleRow {
             const std::size_t at = base + static_cast<std::size_t>(j);
             if (z > heights[at]) {
                 heights[at] = z;
-                faces[at] = t.face;
+                hits[at] = index;
             }
         }
     }
 
-    // The faces at the samples of pixel x, row by row.
-    void PixelFaces(int x, int out[kSamples]) const {
+    // The triangles at the samples of pixel x, row by row.
+    void PixelTriangles(int x, int out[kSamples]) const {
         for (int k = 0; k < kSamplesPerSide; ++k) {
             const std::size_t at = static_cast<std::size_t>(k) * static_cast<std::size_t>(width) +
                                    static_cast<std::size_t>(x) * kSamplesPerSide;
-            for (int i = 0; i < kSamplesPerSide; ++i) out[k * kSamplesPerSide + i] = faces[at + i];
+            for (int i = 0; i < kSamplesPerSide; ++i) out[k * kSamplesPerSide + i] = hits[at + i];
         }
     }
 
   private:
     int width;
-    std::vector<int> faces;
+    std::vector<int> hits;
     std::vector<float> heights;
 };
 
@@ -152,30 +154,27 @@ std::uint8_t ToByte(float v) {
     return static_cast<std::uint8_t>(v * 255.0f + 0.5f);
 }
 
-// Shades the faces the samples found, one pixel at a time.
+// Shades the triangles the samples found, one pixel at a time.
 class Shader {
   public:
     Shader(const Mesh& m, int uvChannel, const std::vector<Triangle>& tris, Texmap& texmap,
            INode* n, TimeValue t)
-        : mesh(m), map(texmap), node(n), channel(uvChannel), triOfFace(m.faces.size(), -1) {
-        for (std::size_t i = 0; i < tris.size(); ++i) {
-            triOfFace[static_cast<std::size_t>(tris[i].face)] = static_cast<int>(i);
-        }
-        triangles = &tris;
+        : mesh(m), triangles(tris), map(texmap), node(n), channel(uvChannel) {
         const std::size_t numFaces = m.faces.size();
         hasUVs = channel >= 0 && channel < m.getNumMaps() && m.mapSupport(channel) &&
                  numFaces > 0 && m.Map(channel).tf.size() == numFaces;
         sc.SetTime(t);
     }
 
-    // The lit colour of face f at picture point (x, y).
-    Color Shade(int f, float x, float y) {
-        const Triangle& t = (*triangles)[static_cast<std::size_t>(triOfFace[static_cast<std::size_t>(f)])];
+    // The lit colour of triangle number index at picture point (x, y).
+    Color Shade(int index, float x, float y) {
+        const Triangle& t = triangles[static_cast<std::size_t>(index)];
+        const auto f = static_cast<std::size_t>(t.face);
         sc.ClearCache();
-        sc.mtlNum = mesh.faces[static_cast<std::size_t>(f)].getMatID();
+        sc.mtlNum = mesh.faces[f].getMatID();
         if (hasUVs) {
             const MeshMap& mm = mesh.Map(channel);
-            const TVFace& tf = mm.tf[static_cast<std::size_t>(f)];
+            const TVFace& tf = mm.tf[f];
             Point3 uvw(0.0f, 0.0f, 0.0f);
             for (int i = 0; i < 3; ++i) {
                 const float weight = (t.ex[i] * x + t.ey[i] * y + t.ec[i]) / t.area;
@@ -189,12 +188,11 @@ class Shader {
 
   private:
     const Mesh& mesh;
+    const std::vector<Triangle>& triangles;
     Texmap& map;
     INode* node;
     int channel;
     bool hasUVs = false;
-    std::vector<int> triOfFace;
-    const std::vector<Triangle>* triangles = nullptr;
     ShadeContext sc;
 };
 
@@ -247,7 +245,7 @@ void RenderTopView(const Mesh& mesh, int uvChannel, const TopView& view, Texmap&
     SampleRow samples(size);
     const float background = static_cast<float>(kBackgroundGrey) / 255.0f;
     const float sampleWeight = 1.0f / static_cast<float>(kSamples);
-    int faces[kSamples];
+    int hits[kSamples];
     for (int row = 0; row < size; ++row) {
         while (next < order.size() && tris[static_cast<std::size_t>(order[next])].firstRow <= row) {
             active.push_back(order[next++]);
@@ -255,31 +253,32 @@ void RenderTopView(const Mesh& mesh, int uvChannel, const TopView& view, Texmap&
         samples.Clear();
         for (int k = 0; k < kSamplesPerSide; ++k) {
             const float y = static_cast<float>(row) + (static_cast<float>(k) + 0.5f) * kSampleStep;
-            for (int i : active) samples.Cover(tris[static_cast<std::size_t>(i)], k, y);
+            for (int i : active) samples.Cover(tris[static_cast<std::size_t>(i)], i, k, y);
         }
 
         const float cy = static_cast<float>(row) + 0.5f;
-        std::uint8_t* out = &image.rgba[static_cast<std::size_t>(row) * static_cast<std::size_t>(size) * 4u];
+        std::uint8_t* out =
+            &image.rgba[static_cast<std::size_t>(row) * static_cast<std::size_t>(size) * 4u];
         for (int x = 0; x < size; ++x, out += 4) {
-            samples.PixelFaces(x, faces);
+            samples.PixelTriangles(x, hits);
             const float cx = static_cast<float>(x) + 0.5f;
             Color c;
-            if (std::all_of(faces + 1, faces + kSamples, [&](int f) { return f == faces[0]; })) {
-                // The common case: one face, or none, over the whole pixel.
-                if (faces[0] < 0) {
+            if (std::all_of(hits + 1, hits + kSamples, [&](int h) { return h == hits[0]; })) {
+                // The common case: one triangle, or none, over the whole pixel.
+                if (hits[0] < 0) {
                     out[0] = out[1] = out[2] = kBackgroundGrey;
                     continue;
                 }
-                c = shader.Shade(faces[0], cx, cy);
+                c = shader.Shade(hits[0], cx, cy);
             } else {
-                // Each face once, weighted by the samples it holds.
+                // Each triangle once, weighted by the samples it holds.
                 for (int s = 0; s < kSamples; ++s) {
-                    if (std::find(faces, faces + s, faces[s]) != faces + s) continue;
+                    if (std::find(hits, hits + s, hits[s]) != hits + s) continue;
                     const auto share =
-                        static_cast<float>(std::count(faces + s, faces + kSamples, faces[s])) *
+                        static_cast<float>(std::count(hits + s, hits + kSamples, hits[s])) *
                         sampleWeight;
-                    const Color part = faces[s] < 0 ? Color(background, background, background)
-                                                    : shader.Shade(faces[s], cx, cy);
+                    const Color part = hits[s] < 0 ? Color(background, background, background)
+                                                   : shader.Shade(hits[s], cx, cy);
                     c = c + part * share;
                 }
             }
@@ -288,11 +287,10 @@ void RenderTopView(const Mesh& mesh, int uvChannel, const TopView& view, Texmap&
             out[2] = ToByte(c.b);
         }
 
-        active.erase(std::remove_if(active.begin(), active.end(),
-                                    [&](int i) {
-                                        return tris[static_cast<std::size_t>(i)].lastRow <= row;
-                                    }),
-                     active.end());
+        active.erase(
+            std::remove_if(active.begin(), active.end(),
+                           [&](int i) { return tris[static_cast<std::size_t>(i)].lastRow <= row; }),
+            active.end());
     }
 
     map.RenderEnd(t);

@@ -44,7 +44,8 @@ void SetToDescriptionDefault(IParamBlock2& block, const wchar_t* name) {
 bool LoadTextures(const std::vector<std::string>& paths, std::vector<Texmap*>& textures,
                   std::string& error) {
     for (const std::string& path : paths) {
-        auto* tex = static_cast<BitmapTex*>(CreateInstance(TEXMAP_CLASS_ID, BITMAP_TEXTURE_CLASS_ID));
+        auto* tex =
+            static_cast<BitmapTex*>(CreateInstance(TEXMAP_CLASS_ID, BITMAP_TEXTURE_CLASS_ID));
         if (tex) {
             tex->SetMapName(Widen(path).c_str());
             if (tex->Reload(error)) {
@@ -88,9 +89,10 @@ const char* RenderUsage() {
            "  picture <N> x <N>, seconds <S>\n"
            "Each face is shaded with the map at the pixel's centre (its material id, its\n"
            "texture coordinates and the node) and lit by one light overhead, so flat board\n"
-           "tops show the map's colour unchanged and bevels and tilts show darker. The map's\n"
-           "random amplitudes rnd_gamma, rnd_hue and rnd_sat start at the defaults of its\n"
-           "parameter description (0.2, 15, 10), so that the boards differ.\n"
+           "tops show the map's colour unchanged and bevels and tilts show darker; a pixel at\n"
+           "an edge blends the faces in it by the share of 4 x 4 samples each covers. The\n"
+           "map's random amplitudes rnd_gamma, rnd_hue and rnd_sat start at the defaults of\n"
+           "its parameter description (0.2, 15, 10), so that the boards differ.\n"
            "options:\n"
            "  --png FILE.png       write the picture\n"
            "  --size N             the picture's width and height in pixels, 1 to 8192\n"
@@ -98,10 +100,10 @@ const char* RenderUsage() {
            "  --texture FILE       an image (PNG, JPEG, BMP) as a sub-texture of the map;\n"
            "                       repeatable. Without one the map uses its flat colour\n"
            "                       (use_color on, sub_color 180,120,70)\n"
-           "  --set-map NAME=VALUE set a texture map parameter by internal name, in the units\n"
-           "                       the rollout shows (degrees, percent as the spinners show);\n"
-           "                       a colour as r,g,b with each channel 0 to 255, as the colour\n"
-           "                       swatches show it; repeatable, applied in order, last\n"
+           "  --set-map NAME=VALUE set a texture map parameter by internal name, as the\n"
+           "                       rollout shows it (rotate in degrees); a colour as r,g,b\n"
+           "                       with each channel 0 to 255, as the colour swatches show\n"
+           "                       it; repeatable, applied in order after the settings above\n"
            "  --texmap-plugin FILE.so\n"
            "                       the texture map library (default: $PLUGIN_DIR/tombola2024.so,\n"
            "                       else ../plugins/tombola2024.so beside the executable)\n"
@@ -159,9 +161,8 @@ void RenderMap::Release() {
 
 bool CreateRenderMap(const RenderOptions& options, RenderMap& out, std::string& error) {
     out.Release();
-    const std::string path = options.texmapPluginPath
-                                 ? *options.texmapPluginPath
-                                 : DefaultPluginPath(kDefaultTexmapPluginFile);
+    const std::string path = options.texmapPluginPath ? *options.texmapPluginPath
+                                                      : DefaultPluginPath(kDefaultTexmapPluginFile);
     if (!LoadPluginClass(path, TEXMAP_CLASS_ID, out.plugin, error)) return false;
     out.map = static_cast<Texmap*>(out.plugin.classDesc->Create(FALSE));
     if (!out.map) {

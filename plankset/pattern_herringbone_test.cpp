@@ -6,63 +6,44 @@
 #include <cmath>
 
 #include "host/runtime/runtime_rand.h"
-#include "plankset/testing/lcg.h"
-#include "plankset/testing/modifier_fixture.h"
+#include "plankset/testing/pattern_fixture.h"
 #include "testing/fp_trap.h"
 
 namespace plankset {
 namespace {
 
 using testing::Lcg;
+using testing::NextOutputAfter;
+using testing::Quad;
+using testing::RefDrawBoardTurn;
+using testing::RefDrawJitter;
+using testing::RefDrawTilt;
+using testing::RefJitter;
+using testing::RefJitterBounds;
+using testing::RefTurnCorners;
 
 // The parameters the pattern reads, in stored units, and two it must ignore.
-struct HerringboneParams {
+struct HerringboneParams : testing::CommonPatternParams {
     float length = 1000, width = 70;
     float groutLength = 0.2f;
     float groutWidth = 0.2f;  // not used by this pattern
     bool groutLock = true;    // not used by this pattern
     int parallels = 1;
-    float maxRotation = 0, rotationR = 0, rotationSpread = 0.5f;
-    float offX = 0, offXR = 0, offXS = 0.5f, offY = 0, offYR = 0, offYS = 0.5f;
-    bool offLock = true;
-    float tilt = 0, tiltR = 0, tiltS = 0.5f;
-    float overlap = 0, scale = 1, objX = 0, objY = 0;
 };
 
-struct RefBoard {
-    Point3 corners[4];  // after the random rotation
-    Point3 centre;
-    float rotation = 0;    // base angle plus the random part
-    float randomTurn = 0;  // the random part alone
-    bool tilted = false;
-    float tiltDirection = 0, tiltAmount = 0, tiltMin = 0, tiltExtent = 0;
+struct HerringboneBoard : testing::RefBoard<4> {
     int row = 0, column = 0, parallel = 0;
 };
 
-struct RefFloor {
-    std::vector<RefBoard> boards;
-    int rows = 0;
+struct HerringboneLayout : testing::RefLayout<HerringboneBoard> {
     int columnsPerRow = 0;
-    Lcg after{0};
 };
 
 // An independent reading of the layout: the same formulas, written out once more, drawing from
 // a private copy of the sequence.
-float RefSkew(float x, float r) {
-    if (static_cast<double>(x) < 0.00001) return 0.0f;
-    if (static_cast<double>(x) > 0.99999) return 1.0f;
-    float t = 1.0f - x;
-    return t > r ? x * r / t : (r - 1.0f) * t / x + 1.0f;
-}
-float RefSkewed(Lcg& g, float a, float b, float c) { return (b - a) * RefSkew(g.Uniform(), c) + a; }
-float RefFit(float a, float b, float c) {
-    float e = std::sqrt(a * a * 0.25f + b * b * 0.25f);
-    float h = (a + c) * 0.5f;
-    return h > e ? 3.1415927f : 1.5707964f - std::atan(a / b) - std::acos(h / e);
-}
-
-RefFloor ReferenceHerringbone(const HerringboneParams& p, const Box3& box, std::uint32_t seed) {
-    RefFloor out;
+HerringboneLayout ReferenceHerringbone(const HerringboneParams& p, const Box3& box,
+                                       std::uint32_t seed) {
+    HerringboneLayout out;
     Lcg g(seed);
     const float k = 0.70710677f;
     const float s = p.scale;
@@ -73,14 +54,7 @@ RefFloor ReferenceHerringbone(const HerringboneParams& p, const Box3& box, std::
     const float step = gd + Wd, colStep = gd + Ld;
     const float rowStep = ((gl + Ws) * nf) / k;
     const float allowance = p.overlap * s + gl;
-    auto lesser = [](float a, float b) { return a < b ? a : b; };
-    const float xMax = lesser(allowance * 0.5f, p.offX * s);
-    const float xMin = lesser(allowance * 0.5f, p.offXR * s);
-    const float yMax = lesser(allowance * 0.5f, (p.offLock ? p.offX : p.offY) * s);
-    const float yMin = lesser(allowance * 0.5f, (p.offLock ? p.offXR : p.offYR) * s);
-    const float xSkew = 1.0f - p.offXS, ySkew = 1.0f - (p.offLock ? p.offXS : p.offYS);
-    const bool rotationOn = p.maxRotation > 0.00001f;
-    const bool tiltOn = p.tilt * s > 0.00001f;
+    const RefJitterBounds jitterBounds = testing::RefJitterBoundsFor(p, allowance, allowance);
 
     const float boxW = box.pmax.x - box.pmin.x, boxH = box.pmax.y - box.pmin.y;
     const float limitY = (Ws + (nf * step + boxH)) + gl;
@@ -94,15 +68,12 @@ RefFloor ReferenceHerringbone(const HerringboneParams& p, const Box3& box, std::
             const bool odd = column % 2 == 1;
             const float N = (odd ? -1.0f : 1.0f) * step;
             for (int b = 0; b < p.parallels; ++b) {
-                RefBoard r;
+                HerringboneBoard r;
                 r.row = row, r.column = column, r.parallel = b;
                 const float V = x - static_cast<float>(b) * step;
                 const float Y0 = static_cast<float>(b) * N + rowY;
-                float jx = RefSkewed(g, xMax, xMin, xSkew);
-                float jy = RefSkewed(g, yMax, yMin, ySkew);
-                if (g.Next() & 1) jx = -jx;
-                if (g.Next() & 1) jy = -jy;
-                const float Rd = jx * k, Sd = jy * k;
+                const RefJitter j = RefDrawJitter(g, jitterBounds);
+                const float Rd = j.x * k, Sd = j.y * k;
                 Point3* q = r.corners;
                 if (!odd) {
                     const float xA = V + (Rd - Sd), yA = Y0 + (Rd + Sd);
@@ -120,44 +91,11 @@ RefFloor ReferenceHerringbone(const HerringboneParams& p, const Box3& box, std::
                 for (int c = 0; c < 4; ++c) {
                     q[c] = Point3(q[c].x + box.pmin.x, q[c].y + box.pmin.y, 0);
                 }
-                r.centre = Point3((((q[0].x + q[1].x) + q[2].x) + q[3].x) * 0.25f,
-                                  (((q[0].y + q[1].y) + q[2].y) + q[3].y) * 0.25f, 0);
-                float rot = 0.0f;
-                if (rotationOn) {
-                    float f = RefSkewed(g, p.maxRotation, p.rotationR, 1.0f - p.rotationSpread);
-                    float l = RefFit(Ws, Ls, allowance - 2.0f * std::fabs(jy)) * f;
-                    float m = RefFit(Ls, Ws, allowance - 2.0f * std::fabs(jx)) * f;
-                    float v = m > l ? l : m;
-                    rot = (g.Next() & 1) ? v : -v;
-                } else {
-                    g.Next();
-                }
-                r.randomTurn = rot;
-                r.rotation = rot + (odd ? -0.7853982f : 0.7853982f);
-                if (tiltOn) {
-                    r.tilted = true;
-                    r.tiltDirection = g.Uniform() * 6.2831855f;
-                    float c = std::cos(r.tiltDirection), sn = std::sin(r.tiltDirection);
-                    float lo = 3.4028235e38f, hi = 1.1754944e-38f;
-                    for (const Point3& corner : r.corners) {
-                        float xr = (corner.x - r.centre.x) * c - (corner.y - r.centre.y) * sn;
-                        lo = std::fmin(lo, xr);
-                        hi = std::fmax(hi, xr);
-                    }
-                    r.tiltAmount = RefSkewed(g, p.tilt * s, p.tiltR * s, 1.0f - p.tiltS);
-                    r.tiltMin = lo;
-                    r.tiltExtent = hi - lo;
-                } else {
-                    g.Skip(2);
-                }
-                if (rot != 0.0f) {
-                    float c = std::cos(rot), sn = std::sin(rot);
-                    for (Point3& corner : r.corners) {
-                        float rx = corner.x - r.centre.x, ry = corner.y - r.centre.y;
-                        corner =
-                            Point3(r.centre.x + rx * c - ry * sn, r.centre.y + rx * sn + ry * c, 0);
-                    }
-                }
+                r.centre = testing::RefQuadCentre(r.corners);
+                r.randomTurn = RefDrawBoardTurn(g, p, Ls, Ws, allowance, allowance, j);
+                r.rotation = r.randomTurn + (odd ? -0.7853982f : 0.7853982f);
+                r.tilt = RefDrawTilt(g, p, r.corners, r.centre);
+                RefTurnCorners(r.corners, r.centre, r.randomTurn);
                 out.boards.push_back(r);
             }
         }
@@ -168,113 +106,27 @@ RefFloor ReferenceHerringbone(const HerringboneParams& p, const Box3& box, std::
     return out;
 }
 
-// Convex quads in the plane, in double precision.
-struct Quad {
-    double x[4], y[4];
-};
-
-double PointSegmentDistance(double px, double py, double ax, double ay, double bx, double by) {
-    const double dx = bx - ax, dy = by - ay;
-    const double len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
-}
-
-// How deep two convex quads overlap (separating axes): 0 or less when they do not.
-double OverlapDepth(const Quad& a, const Quad& b) {
-    double depth = 1e300;
-    for (const Quad* poly : {&a, &b}) {
-        for (int e = 0; e < 4; ++e) {
-            const int f = (e + 1) % 4;
-            double nx = -(poly->y[f] - poly->y[e]), ny = poly->x[f] - poly->x[e];
-            const double len = std::hypot(nx, ny);
-            if (len == 0) continue;
-            nx /= len, ny /= len;
-            double loA = 1e300, hiA = -1e300, loB = 1e300, hiB = -1e300;
-            for (int c = 0; c < 4; ++c) {
-                const double pa = a.x[c] * nx + a.y[c] * ny, pb = b.x[c] * nx + b.y[c] * ny;
-                loA = std::min(loA, pa), hiA = std::max(hiA, pa);
-                loB = std::min(loB, pb), hiB = std::max(hiB, pb);
-            }
-            depth = std::min(depth, std::min(hiA, hiB) - std::max(loA, loB));
-        }
-    }
-    return depth;
-}
-
-// The distance between two quads that do not overlap.
-double QuadDistance(const Quad& a, const Quad& b) {
-    double d = 1e300;
-    for (int pass = 0; pass < 2; ++pass) {
-        const Quad& p = pass ? b : a;
-        const Quad& q = pass ? a : b;
-        for (int c = 0; c < 4; ++c) {
-            for (int e = 0; e < 4; ++e) {
-                const int f = (e + 1) % 4;
-                d = std::min(d,
-                             PointSegmentDistance(p.x[c], p.y[c], q.x[e], q.y[e], q.x[f], q.y[f]));
-            }
-        }
-    }
-    return d;
-}
-
-class HerringbonePatternTest : public testing::ModifierFixture {
+class HerringbonePatternTest : public testing::PatternFixture<Herringbone> {
   protected:
     void Apply(const HerringboneParams& p) {
-        // Locks off first, so that setting a master does not overwrite its partner.
-        for (ParamID lock : {Grout_L, Offset_L}) SetInt(lock, 0);
-        Set(Length, p.length), Set(Width, p.width);
-        Set(GroutLength, p.groutLength), Set(GroutWidth, p.groutWidth);
-        SetInt(HerringboneParallels, p.parallels);
-        Set(MaxRotation, p.maxRotation), Set(Rotation_R, p.rotationR);
-        Set(RotationSpread, p.rotationSpread);
-        Set(Offset_X, p.offX), Set(Offset_X_R, p.offXR), Set(Offset_X_S, p.offXS);
-        Set(Offset_Y, p.offY), Set(Offset_Y_R, p.offYR), Set(Offset_Y_S, p.offYS);
-        Set(Tilt, p.tilt), Set(Tilt_R, p.tiltR), Set(Tilt_S, p.tiltS);
-        Set(MaxOverlap, p.overlap), Set(Scale, p.scale);
-        Set(ObjOffsetX, p.objX), Set(ObjOffsetY, p.objY);
-        SetInt(Grout_L, p.groutLock), SetInt(Offset_L, p.offLock);
+        ApplyParams(p, {{Grout_L, p.groutLock}}, [&] {
+            Set(Length, p.length), Set(Width, p.width);
+            Set(GroutLength, p.groutLength), Set(GroutWidth, p.groutWidth);
+            SetInt(HerringboneParallels, p.parallels);
+        });
     }
-    void Build(const Box3& box, std::uint32_t seed) {
-        mesh.FreeAll();
-        boards = BoardSet();
-        runtime::srand(seed);
-        mod->BuildHerringbonePattern(box, mesh, boards.centres, boards.rotations,
-                                     boards.tiltDirections, boards.tiltAmounts, boards.tiltMins,
-                                     boards.tiltExtents);
-    }
-    int BoardCount() const { return mesh.getNumVerts() / 4; }
-    Quad BoardQuad(int b) const {
-        Quad q;
-        for (int c = 0; c < 4; ++c) {
-            const Point3& v = mesh.verts[static_cast<std::size_t>(4 * b + c)];
-            q.x[c] = v.x, q.y[c] = v.y;
-        }
-        return q;
-    }
-    Mesh mesh;
-    BoardSet boards;
 };
 
 HerringboneParams Varied() {
     HerringboneParams p;
+    testing::VaryCommonParams(p);
     p.length = 300, p.width = 40, p.groutLength = 1.5f;
     p.groutWidth = 9, p.groutLock = false;
     p.parallels = 3;
-    p.maxRotation = 0.5f, p.rotationR = 0.2f, p.rotationSpread = 0.3f;
-    p.offX = 2, p.offXR = 0.5f, p.offXS = 0.4f, p.offY = 1.5f, p.offYR = 0.2f, p.offYS = 0.7f;
-    p.offLock = false;
-    p.tilt = 2, p.tiltR = 0.5f, p.tiltS = 0.6f;
-    p.overlap = 3, p.scale = 1.5f, p.objX = 30, p.objY = 12;
     return p;
 }
 
-struct NamedCase {
-    const char* name;
-    HerringboneParams params;
-};
+using NamedCase = testing::NamedCase<HerringboneParams>;
 
 std::vector<NamedCase> Cases() {
     std::vector<NamedCase> cases;
@@ -304,35 +156,16 @@ TEST_F(HerringbonePatternTest, MatchesAnIndependentComputationOfTheDraws) {
             ScopedFpTrap trap;
             Build(box, 4242);
         }
-        RefFloor ref = ReferenceHerringbone(c.params, box, 4242);
+        HerringboneLayout ref = ReferenceHerringbone(c.params, box, 4242);
 
         ASSERT_GT(ref.boards.size(), 4u);
-        ASSERT_EQ(static_cast<std::size_t>(mesh.getNumVerts()), 4 * ref.boards.size());
-        ASSERT_EQ(static_cast<std::size_t>(mesh.getNumFaces()), 2 * ref.boards.size());
-        ASSERT_EQ(boards.centres.size(), ref.boards.size());
+        ASSERT_NO_FATAL_FAILURE(AssertCountsMatch(ref.boards.size()));
         // Every board stores its angle, rotation on or off.
         ASSERT_EQ(boards.rotations.size(), ref.boards.size());
         for (std::size_t b = 0; b < ref.boards.size(); ++b) {
-            const RefBoard& r = ref.boards[b];
-            for (int k = 0; k < 4; ++k) {
-                const Point3& got = mesh.verts[4 * b + static_cast<std::size_t>(k)];
-                if (r.randomTurn == 0.0f) {
-                    ASSERT_EQ(got, r.corners[k]) << "board " << b << " corner " << k;
-                } else {
-                    ASSERT_NEAR(got.x, r.corners[k].x, 1e-3f) << "board " << b;
-                    ASSERT_NEAR(got.y, r.corners[k].y, 1e-3f) << "board " << b;
-                }
-            }
-            ASSERT_EQ(boards.centres[b], r.centre) << "board " << b;
+            const HerringboneBoard& r = ref.boards[b];
+            ASSERT_NO_FATAL_FAILURE(AssertBoardMatches(b, r));
             ASSERT_EQ(boards.rotations[b], r.rotation) << "board " << b;
-            ASSERT_EQ(mesh.faces[2 * b].getMatID(), static_cast<MtlID>(b));
-            ASSERT_EQ(mesh.faces[2 * b + 1].getMatID(), static_cast<MtlID>(b));
-            if (r.tilted) {
-                ASSERT_EQ(boards.tiltDirections[b], r.tiltDirection);
-                ASSERT_EQ(boards.tiltAmounts[b], r.tiltAmount);
-                ASSERT_NEAR(boards.tiltMins[b], r.tiltMin, 1e-3f);
-                ASSERT_NEAR(boards.tiltExtents[b], r.tiltExtent, 1e-3f);
-            }
         }
         EXPECT_EQ(boards.tiltDirections.empty(), !(c.params.tilt > 0.0f));
         // This pattern has no texture offsets, whatever RandomOffsetU and V say.
@@ -362,10 +195,8 @@ TEST_F(HerringbonePatternTest, DrawsSevenValuesPerBoardWithoutRotationAndEightWi
         p.maxRotation = c.maxRotation, p.tilt = c.tilt, p.tiltR = 0, p.parallels = c.parallels;
         Apply(p);
         Build(Box3(Point3(0, 0, 0), Point3(700, 500, 0)), 99);
-        ASSERT_GT(BoardCount(), 10);
-        Lcg g(99);
-        g.Skip(c.perBoard * BoardCount());
-        EXPECT_EQ(runtime::rand(), g.Next());
+        ASSERT_GT(MeshBoardCount(), 10);
+        EXPECT_EQ(runtime::rand(), NextOutputAfter(99, c.perBoard * MeshBoardCount()));
     }
 }
 
@@ -374,7 +205,7 @@ TEST_F(HerringbonePatternTest, FirstBoardsMatchHandComputedCorners) {
     p.length = 100, p.width = 20, p.groutLength = 0;
     Apply(p);
     Build(Box3(Point3(10, 20, 0), Point3(60, 70, 0)), 5);
-    ASSERT_GE(BoardCount(), 2);
+    ASSERT_GE(MeshBoardCount(), 2);
     // Board 0, even column: its long edges run along (1, 1) from the column start x = -100
     // (one board length left of the box) and y = -(20 + 100 cos 45) below it.
     const float even[4][2] = {{-90.0f, -56.568542f},
@@ -408,10 +239,10 @@ TEST_F(HerringbonePatternTest, EveryBoardIsLengthByWidthAlongItsBaseAngle) {
     p.maxRotation = 0;
     Apply(p);
     Build(Box3(Point3(-300, 200, 0), Point3(400, 700, 0)), 17);
-    ASSERT_GT(BoardCount(), 20);
+    ASSERT_GT(MeshBoardCount(), 20);
     const double Ls = 300 * 1.5, Ws = 40 * 1.5;
-    for (int b = 0; b < BoardCount(); ++b) {
-        const Quad q = BoardQuad(b);
+    for (int b = 0; b < MeshBoardCount(); ++b) {
+        const Quad q = BoardOutline(b);
         EXPECT_NEAR(std::hypot(q.x[2] - q.x[1], q.y[2] - q.y[1]), Ls, 1e-3) << b;
         EXPECT_NEAR(std::hypot(q.x[3] - q.x[0], q.y[3] - q.y[0]), Ls, 1e-3) << b;
         EXPECT_NEAR(std::hypot(q.x[1] - q.x[0], q.y[1] - q.y[0]), Ws, 1e-3) << b;
@@ -437,8 +268,8 @@ TEST_F(HerringbonePatternTest, ColumnParityRestartsWithEveryRow) {
         Apply(p);
         const Box3 box(Point3(0, 0, 0), Point3(340, 300, 0));
         Build(box, 8);
-        RefFloor ref = ReferenceHerringbone(p, box, 8);
-        ASSERT_EQ(static_cast<std::size_t>(BoardCount()), ref.boards.size());
+        HerringboneLayout ref = ReferenceHerringbone(p, box, 8);
+        ASSERT_EQ(static_cast<std::size_t>(MeshBoardCount()), ref.boards.size());
         ASSERT_GE(ref.rows, 3);
         ASSERT_EQ(ref.columnsPerRow % 2, 1) << "an odd count shows a parity carried over";
         const std::size_t perRow = static_cast<std::size_t>(ref.columnsPerRow * parallels);
@@ -466,16 +297,16 @@ TEST_F(HerringbonePatternTest, NeighboursAreSeparatedByTheGap) {
         p.length = 300, p.width = 60, p.groutLength = 4, p.parallels = parallels;
         Apply(p);
         Build(Box3(Point3(0, 0, 0), Point3(1200, 900, 0)), 21);
-        const int count = BoardCount();
+        const int count = MeshBoardCount();
         ASSERT_GT(count, 30);
         for (int a = 0; a < count; ++a) {
             double nearest = 1e300;
-            const Quad qa = BoardQuad(a);
+            const Quad qa = BoardOutline(a);
             for (int b = 0; b < count; ++b) {
                 if (a == b) continue;
-                const Quad qb = BoardQuad(b);
+                const Quad qb = BoardOutline(b);
                 ASSERT_LE(OverlapDepth(qa, qb), 1e-3) << "boards " << a << " and " << b;
-                nearest = std::min(nearest, QuadDistance(qa, qb));
+                nearest = std::min(nearest, PolygonDistance(qa, qb));
             }
             EXPECT_NEAR(nearest, 4.0, 1e-3) << "board " << a;
         }
@@ -491,11 +322,11 @@ TEST_F(HerringbonePatternTest, JitterAndRotationStayWithinTheGap) {
     p.maxRotation = 1, p.rotationR = 1;
     Apply(p);
     Build(Box3(Point3(0, 0, 0), Point3(900, 700, 0)), 33);
-    const int count = BoardCount();
+    const int count = MeshBoardCount();
     ASSERT_GT(count, 30);
     for (int a = 0; a < count; ++a) {
         for (int b = a + 1; b < count; ++b) {
-            ASSERT_LE(OverlapDepth(BoardQuad(a), BoardQuad(b)), 1e-3)
+            ASSERT_LE(OverlapDepth(BoardOutline(a), BoardOutline(b)), 1e-3)
                 << "boards " << a << " and " << b;
         }
     }

@@ -4,16 +4,23 @@
 #include <cmath>
 
 #include "host/runtime/runtime_rand.h"
-#include "plankset/testing/lcg.h"
-#include "plankset/testing/modifier_fixture.h"
+#include "plankset/testing/pattern_fixture.h"
 
 namespace plankset {
 namespace {
 
 using testing::Lcg;
+using testing::RefDrawBoardTurn;
+using testing::RefDrawJitter;
+using testing::RefDrawTextureOffset;
+using testing::RefDrawTilt;
+using testing::RefJitter;
+using testing::RefJitterBounds;
+using testing::RefSkewedDraw;
+using testing::RefTurnCorners;
 
 // The parameters the pattern reads, in stored units.
-struct StandardParams {
+struct StandardParams : testing::CommonPatternParams {
     float length = 1000, lengthR = 1000, lengthS = 0.5f;
     bool lengthLock = true;
     float width = 70, widthR = 70, widthS = 0.5f;
@@ -22,47 +29,21 @@ struct StandardParams {
     bool groutLock = true;
     float minRow = 0.2f, maxRow = 0.2f;
     bool rowLock = true;
-    float maxRotation = 0, rotationR = 0, rotationSpread = 0.5f;
-    float offX = 0, offXR = 0, offXS = 0.5f, offY = 0, offYR = 0, offYS = 0.5f;
-    bool offLock = true;
-    float tilt = 0, tiltR = 0, tiltS = 0.5f;
-    float overlap = 0, scale = 1, objX = 0, objY = 0;
     bool randomU = true, randomV = true;
 };
 
-struct RefBoard {
-    Point3 corners[4];
-    Point3 centre;
-    bool rotated = false;
-    float rotation = 0;
-    bool tilted = false;
-    float tiltDirection = 0, tiltAmount = 0, tiltMin = 0, tiltExtent = 0;
+// A Standard board has no base angle: its rotation is its random turn.
+struct StandardBoard : testing::RefBoard<4> {
+    bool rotated = false;  // rotation is on, and the board stores its turn
     float u = 0, v = 0;
 };
 
-struct RefFloor {
-    std::vector<RefBoard> boards;
-    int rows = 0;
-    Lcg after{0};
-};
+using StandardLayout = testing::RefLayout<StandardBoard>;
 
 // An independent reading of the layout: the same formulas, written out once more, drawing from
 // a private copy of the sequence.
-float RefSkew(float x, float r) {
-    if (static_cast<double>(x) < 0.00001) return 0.0f;
-    if (static_cast<double>(x) > 0.99999) return 1.0f;
-    float t = 1.0f - x;
-    return t > r ? x * r / t : (r - 1.0f) * t / x + 1.0f;
-}
-float RefSkewed(Lcg& g, float a, float b, float c) { return (b - a) * RefSkew(g.Uniform(), c) + a; }
-float RefFit(float a, float b, float c) {
-    float e = std::sqrt(a * a * 0.25f + b * b * 0.25f);
-    float h = (a + c) * 0.5f;
-    return h > e ? 3.1415927f : 1.5707964f - std::atan(a / b) - std::acos(h / e);
-}
-
-RefFloor ReferenceStandard(const StandardParams& p, const Box3& box, std::uint32_t seed) {
-    RefFloor out;
+StandardLayout ReferenceStandard(const StandardParams& p, const Box3& box, std::uint32_t seed) {
+    StandardLayout out;
     Lcg g(seed);
     const float s = p.scale;
     const float maxW = p.width * s, minW = p.widthLock ? maxW : p.widthR * s;
@@ -73,31 +54,22 @@ RefFloor ReferenceStandard(const StandardParams& p, const Box3& box, std::uint32
     const float rowMax = p.rowLock ? p.minRow : p.maxRow;
     const float G = (rowMax + p.minRow) * 0.5f;
     const float ax = p.overlap * s + gl, ay = p.overlap * s + gw;
-    auto lesser = [](float a, float b) { return a < b ? a : b; };
-    const float xMax = lesser(ax * 0.5f, p.offX * s), xMin = lesser(ax * 0.5f, p.offXR * s);
-    const float yMax = lesser(ay * 0.5f, (p.offLock ? p.offX : p.offY) * s);
-    const float yMin = lesser(ay * 0.5f, (p.offLock ? p.offXR : p.offYR) * s);
-    const float xSkew = 1.0f - p.offXS, ySkew = 1.0f - (p.offLock ? p.offXS : p.offYS);
-    const bool rotationOn = p.maxRotation > 0.00001f;
-    const bool tiltOn = p.tilt * s > 0.00001f;
+    const RefJitterBounds jitterBounds = testing::RefJitterBoundsFor(p, ax, ay);
 
     const float boxW = box.pmax.x - box.pmin.x, boxH = box.pmax.y - box.pmin.y;
     const float limitY = (boxH + maxW) + gw, limitX = boxW + P;
     float rowY = (-maxW - gw) + p.objY * (-s);
     for (int J = 0; limitY > rowY; ++J) {
         ++out.rows;
-        const float Lw = RefSkewed(g, minW, maxW, p.widthS);
+        const float Lw = RefSkewedDraw(g, minW, maxW, p.widthS);
         float dev = 0.0f;
         if (!p.rowLock) dev = g.Uniform() * (rowMax - p.minRow) + p.minRow - G;
         float x = std::fmod((static_cast<float>(J) * G + dev) * (-P), P) + (p.objX * (-s) - P);
         while (limitX > x) {
-            RefBoard b;
-            const float Q = RefSkewed(g, minL, maxL, p.lengthS);
-            float jx = RefSkewed(g, xMax, xMin, xSkew);
-            float jy = RefSkewed(g, yMax, yMin, ySkew);
-            if (g.Next() & 1) jx = -jx;
-            if (g.Next() & 1) jy = -jy;
-            const float dx = x - jx, dy = rowY - jy;
+            StandardBoard b;
+            const float Q = RefSkewedDraw(g, minL, maxL, p.lengthS);
+            const RefJitter j = RefDrawJitter(g, jitterBounds);
+            const float dx = x - j.x, dy = rowY - j.y;
             const float x0 = box.pmin.x + dx, x1 = (dx + Q) + box.pmin.x;
             const float y0 = box.pmin.y + dy, y1 = (dy + Lw) + box.pmin.y;
             b.corners[0] = Point3(x0, y0, 0);
@@ -105,45 +77,13 @@ RefFloor ReferenceStandard(const StandardParams& p, const Box3& box, std::uint32
             b.corners[2] = Point3(x1, y1, 0);
             b.corners[3] = Point3(x0, y1, 0);
             b.centre = Point3((Q * 0.5f + dx) + box.pmin.x, box.pmin.y + (dy + Lw * 0.5f), 0);
-            const float zu = (maxL - Q) * 0.5f / maxL, zv = (maxW - Lw) * 0.5f / maxW;
-            float uu = g.Uniform(), vv = g.Uniform();
-            b.u = uu * (zu - -zu) + -zu;
-            b.v = vv * (zv - -zv) + -zv;
-            float rot = 0.0f;
-            if (rotationOn) {
-                float f = RefSkewed(g, p.maxRotation, p.rotationR, 1.0f - p.rotationSpread);
-                float l = RefFit(Lw, Q, ay - 2.0f * std::fabs(jy)) * f;
-                float m = RefFit(Q, Lw, ax - 2.0f * std::fabs(jx)) * f;
-                float v = m > l ? l : m;
-                rot = (g.Next() & 1) ? v : -v;
-                b.rotated = true;
-            } else {
-                g.Next();
-            }
-            b.rotation = rot;
-            if (tiltOn) {
-                b.tilted = true;
-                b.tiltDirection = g.Uniform() * 6.2831855f;
-                float c = std::cos(b.tiltDirection), sn = std::sin(b.tiltDirection);
-                float lo = 3.4028235e38f, hi = 1.1754944e-38f;
-                for (const Point3& q : b.corners) {
-                    float xr = (q.x - b.centre.x) * c - (q.y - b.centre.y) * sn;
-                    lo = std::fmin(lo, xr);
-                    hi = std::fmax(hi, xr);
-                }
-                b.tiltAmount = RefSkewed(g, p.tilt * s, p.tiltR * s, 1.0f - p.tiltS);
-                b.tiltMin = lo;
-                b.tiltExtent = hi - lo;
-            } else {
-                g.Skip(2);
-            }
-            if (rot != 0.0f) {
-                float c = std::cos(rot), sn = std::sin(rot);
-                for (Point3& q : b.corners) {
-                    float rx = q.x - b.centre.x, ry = q.y - b.centre.y;
-                    q = Point3(b.centre.x + rx * c - ry * sn, b.centre.y + rx * sn + ry * c, 0);
-                }
-            }
+            b.u = RefDrawTextureOffset(g, maxL, Q);
+            b.v = RefDrawTextureOffset(g, maxW, Lw);
+            b.rotated = p.maxRotation > testing::kRefOffThreshold;
+            b.randomTurn = RefDrawBoardTurn(g, p, Q, Lw, ax, ay, j);
+            b.rotation = b.randomTurn;
+            b.tilt = RefDrawTilt(g, p, b.corners, b.centre);
+            RefTurnCorners(b.corners, b.centre, b.randomTurn);
             out.boards.push_back(b);
             x = x + (Q + gl);
         }
@@ -153,55 +93,35 @@ RefFloor ReferenceStandard(const StandardParams& p, const Box3& box, std::uint32
     return out;
 }
 
-class StandardPatternTest : public testing::ModifierFixture {
+class StandardPatternTest : public testing::PatternFixture<Standard> {
   protected:
     void Apply(const StandardParams& p) {
-        // Locks off first, so that setting a master does not overwrite its partner.
-        for (ParamID lock : {Length_L, Width_L, Grout_L, RowOffset_L, Offset_L}) SetInt(lock, 0);
-        Set(Length, p.length), Set(Length_R, p.lengthR), Set(Length_S, p.lengthS);
-        Set(Width, p.width), Set(Width_R, p.widthR), Set(Width_S, p.widthS);
-        Set(GroutLength, p.groutLength), Set(GroutWidth, p.groutWidth);
-        Set(MinRowOffset, p.minRow), Set(MaxRowOffset, p.maxRow);
-        Set(MaxRotation, p.maxRotation), Set(Rotation_R, p.rotationR);
-        Set(RotationSpread, p.rotationSpread);
-        Set(Offset_X, p.offX), Set(Offset_X_R, p.offXR), Set(Offset_X_S, p.offXS);
-        Set(Offset_Y, p.offY), Set(Offset_Y_R, p.offYR), Set(Offset_Y_S, p.offYS);
-        Set(Tilt, p.tilt), Set(Tilt_R, p.tiltR), Set(Tilt_S, p.tiltS);
-        Set(MaxOverlap, p.overlap), Set(Scale, p.scale);
-        Set(ObjOffsetX, p.objX), Set(ObjOffsetY, p.objY);
-        SetInt(RandomOffsetU, p.randomU), SetInt(RandomOffsetV, p.randomV);
-        SetInt(Length_L, p.lengthLock), SetInt(Width_L, p.widthLock);
-        SetInt(Grout_L, p.groutLock), SetInt(RowOffset_L, p.rowLock);
-        SetInt(Offset_L, p.offLock);
+        ApplyParams(p,
+                    {{Length_L, p.lengthLock},
+                     {Width_L, p.widthLock},
+                     {Grout_L, p.groutLock},
+                     {RowOffset_L, p.rowLock}},
+                    [&] {
+                        Set(Length, p.length), Set(Length_R, p.lengthR), Set(Length_S, p.lengthS);
+                        Set(Width, p.width), Set(Width_R, p.widthR), Set(Width_S, p.widthS);
+                        Set(GroutLength, p.groutLength), Set(GroutWidth, p.groutWidth);
+                        Set(MinRowOffset, p.minRow), Set(MaxRowOffset, p.maxRow);
+                        SetInt(RandomOffsetU, p.randomU), SetInt(RandomOffsetV, p.randomV);
+                    });
     }
-    void Build(const Box3& box, std::uint32_t seed) {
-        runtime::srand(seed);
-        mod->BuildStandardPattern(box, mesh, boards.centres, boards.rotations,
-                                  boards.tiltDirections, boards.tiltAmounts, boards.tiltMins,
-                                  boards.tiltExtents, boards.uOffsets, boards.vOffsets);
-    }
-    Mesh mesh;
-    BoardSet boards;
 };
 
 StandardParams Varied() {
     StandardParams p;
+    testing::VaryCommonParams(p);
     p.length = 300, p.lengthR = 120, p.lengthS = 0.3f, p.lengthLock = false;
     p.width = 40, p.widthR = 25, p.widthS = 0.6f, p.widthLock = false;
     p.groutLength = 1.5f, p.groutWidth = 2.5f, p.groutLock = false;
     p.minRow = 0.1f, p.maxRow = 0.6f, p.rowLock = false;
-    p.maxRotation = 0.5f, p.rotationR = 0.2f, p.rotationSpread = 0.3f;
-    p.offX = 2, p.offXR = 0.5f, p.offXS = 0.4f, p.offY = 1.5f, p.offYR = 0.2f, p.offYS = 0.7f;
-    p.offLock = false;
-    p.tilt = 2, p.tiltR = 0.5f, p.tiltS = 0.6f;
-    p.overlap = 3, p.scale = 1.5f, p.objX = 30, p.objY = 12;
     return p;
 }
 
-struct NamedCase {
-    const char* name;
-    StandardParams params;
-};
+using NamedCase = testing::NamedCase<StandardParams>;
 
 std::vector<NamedCase> Cases() {
     std::vector<NamedCase> cases;
@@ -223,29 +143,15 @@ TEST_F(StandardPatternTest, MatchesAnIndependentComputationOfTheDraws) {
     const Box3 box(Point3(-100, -50, 0), Point3(900, 400, 0));
     for (const NamedCase& c : Cases()) {
         SCOPED_TRACE(c.name);
-        mesh.FreeAll();
-        boards = BoardSet();
         Apply(c.params);
         Build(box, 4242);
-        RefFloor ref = ReferenceStandard(c.params, box, 4242);
+        StandardLayout ref = ReferenceStandard(c.params, box, 4242);
 
         ASSERT_GT(ref.boards.size(), 4u);
-        ASSERT_EQ(static_cast<std::size_t>(mesh.getNumVerts()), 4 * ref.boards.size());
-        ASSERT_EQ(static_cast<std::size_t>(mesh.getNumFaces()), 2 * ref.boards.size());
-        ASSERT_EQ(boards.centres.size(), ref.boards.size());
+        ASSERT_NO_FATAL_FAILURE(AssertCountsMatch(ref.boards.size()));
         for (std::size_t b = 0; b < ref.boards.size(); ++b) {
-            const RefBoard& r = ref.boards[b];
-            for (int k = 0; k < 4; ++k) {
-                const Point3& got = mesh.verts[4 * b + static_cast<std::size_t>(k)];
-                if (r.rotation == 0.0f) {
-                    ASSERT_EQ(got, r.corners[k]) << "board " << b << " corner " << k;
-                } else {
-                    ASSERT_NEAR(got.x, r.corners[k].x, 1e-3f) << "board " << b;
-                    ASSERT_NEAR(got.y, r.corners[k].y, 1e-3f) << "board " << b;
-                }
-            }
-            ASSERT_EQ(boards.centres[b], r.centre);
-            ASSERT_EQ(mesh.faces[2 * b].getMatID(), static_cast<MtlID>(b));
+            const StandardBoard& r = ref.boards[b];
+            ASSERT_NO_FATAL_FAILURE(AssertBoardMatches(b, r));
             if (c.params.randomU) {
                 ASSERT_EQ(boards.uOffsets[b], r.u);
             }
@@ -254,12 +160,6 @@ TEST_F(StandardPatternTest, MatchesAnIndependentComputationOfTheDraws) {
             }
             if (r.rotated) {
                 ASSERT_EQ(boards.rotations[b], r.rotation);
-            }
-            if (r.tilted) {
-                ASSERT_EQ(boards.tiltDirections[b], r.tiltDirection);
-                ASSERT_EQ(boards.tiltAmounts[b], r.tiltAmount);
-                ASSERT_NEAR(boards.tiltMins[b], r.tiltMin, 1e-3f);
-                ASSERT_NEAR(boards.tiltExtents[b], r.tiltExtent, 1e-3f);
             }
         }
         // Vectors the options leave out stay empty.
@@ -308,11 +208,7 @@ TEST_F(StandardPatternTest, ZeroSizedBoxStillGetsBoards) {
 
 // Layouts whose steps do not move on: each must end, and with its draws in order.
 TEST_F(StandardPatternTest, LoopsThatCannotAdvanceEnd) {
-    struct Case {
-        const char* name;
-        StandardParams params;
-    };
-    std::vector<Case> cases;
+    std::vector<NamedCase> cases;
     StandardParams p;
     p.widthLock = false, p.widthR = 0, p.widthS = 0, p.groutLength = 0;
     cases.push_back({"rows of width 0 without grout", p});
@@ -328,10 +224,8 @@ TEST_F(StandardPatternTest, LoopsThatCannotAdvanceEnd) {
     p = StandardParams();
     p.width = -70, p.widthR = -70;
     cases.push_back({"negative width from a script", p});
-    for (const Case& c : cases) {
+    for (const NamedCase& c : cases) {
         SCOPED_TRACE(c.name);
-        mesh.FreeAll();
-        boards = BoardSet();
         Apply(c.params);
         Build(Box3(Point3(0, 0, 0), Point3(5000, 4000, 0)), 7);
         EXPECT_LT(mesh.getNumFaces(), 2000000);
@@ -345,7 +239,7 @@ TEST_F(StandardPatternTest, NoPitchGivesNoBoardsButRowsStillDraw) {
     const Box3 box(Point3(0, 0, 0), Point3(100, 100, 0));
     Build(box, 11);
     EXPECT_EQ(mesh.getNumFaces(), 0);
-    RefFloor ref = ReferenceStandard(p, box, 11);
+    StandardLayout ref = ReferenceStandard(p, box, 11);
     EXPECT_EQ(ref.boards.size(), 0u);
     EXPECT_GT(ref.rows, 1);
     EXPECT_EQ(runtime::rand(), ref.after.Next());

@@ -23,6 +23,14 @@ class Lcg {
     std::uint32_t state;
 };
 
+// The output that follows the first draws outputs of the sequence seeded with seed: what the
+// runtime generator gives next after a step that took exactly that many draws.
+inline int NextOutputAfter(std::uint32_t seed, int draws) {
+    Lcg g(seed);
+    g.Skip(draws);
+    return g.Next();
+}
+
 // The first seed from start on whose first output is value.
 inline std::uint32_t SeedWithFirstOutput(int value, std::uint32_t start = 0) {
     for (std::uint32_t s = start;; ++s) {
