@@ -455,9 +455,7 @@ TEST_F(BoardMappingTest, FacesBeyondTheBoardsStayPutAndMapFacesFollowTheFaces) {
     SetTilt(set, 0, 0.0f, 0.0f, 10, 2);
     runtime::srand(3);
     Map(mesh, set, 10, 2);
-    Lcg g(3);
-    g.Skip(2);
-    EXPECT_EQ(runtime::rand(), g.Next()) << "only board 0 draws";
+    EXPECT_EQ(runtime::rand(), testing::NextOutputAfter(3, 2)) << "only board 0 draws";
 
     ASSERT_EQ(mesh.getNumMapVerts(kChannel), mesh.getNumVerts());
     ASSERT_EQ(static_cast<int>(mesh.Map(kChannel).tf.size()), mesh.getNumFaces());

@@ -17,12 +17,6 @@ namespace {
 using testing::Folded;
 using testing::Rectangle;
 
-class Node : public INode {
-  public:
-    Matrix3 GetObjectTM(TimeValue, Interval*) override { return Matrix3(); }
-    ULONG GetHandle() override { return 1; }
-};
-
 class EvaluationTest : public testing::ModifierFixture {
   protected:
     void SetUp() override {
@@ -50,7 +44,7 @@ class EvaluationTest : public testing::ModifierFixture {
     }
 
     int answer = IDCANCEL;
-    Node node;
+    testing::OriginNode node;
 };
 
 bool SameMesh(const Mesh& a, const Mesh& b) {

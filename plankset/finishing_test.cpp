@@ -66,12 +66,6 @@ void ExpectClosedButForUnderside(const Mesh& m, int board) {
     EXPECT_GE(open, 3) << "board " << board;
 }
 
-class Node : public INode {
-  public:
-    Matrix3 GetObjectTM(TimeValue, Interval*) override { return Matrix3(); }
-    ULONG GetHandle() override { return 1; }
-};
-
 class FinishingTest : public testing::ModifierFixture {
   protected:
     // Finishes boards over base as the evaluation does, and returns the resulting mesh.
@@ -89,7 +83,7 @@ class FinishingTest : public testing::ModifierFixture {
 
     TriObject object;
     ModContext mc;
-    Node node;
+    testing::OriginNode node;
 };
 
 // The board's shape after finishing: rings of its outline, from the underside up, each at a
@@ -506,7 +500,7 @@ class FinishedFloorTest : public testing::ModifierFixture {
         obj.mesh = base;
         ObjectState os(&obj);
         ModContext context;
-        Node n;
+        testing::OriginNode n;
         mod->ModifyObject(0, context, &os, &n);
         return obj.mesh;
     }

@@ -6,59 +6,33 @@
 #include <cmath>
 
 #include "host/runtime/runtime_rand.h"
-#include "plankset/testing/lcg.h"
-#include "plankset/testing/modifier_fixture.h"
+#include "plankset/testing/pattern_fixture.h"
 
 namespace plankset {
 namespace {
 
 using testing::Lcg;
+using testing::NextOutputAfter;
+using testing::RefDrawJitter;
+using testing::RefDrawTurnAndTilt;
+using testing::RefJitter;
+using testing::RefJitterBounds;
 
 constexpr float kQuarterTurn = 1.5707964f;
 
 // The parameters the pattern reads, in stored units.
-struct BasketParams {
+struct BasketParams : testing::CommonPatternParams {
     float length = 1000;
     int subBoards = 3;
     float grout = 0.2f;
-    float maxRotation = 0, rotationR = 0, rotationSpread = 0.5f;
-    float offX = 0, offXR = 0, offXS = 0.5f, offY = 0, offYR = 0, offYS = 0.5f;
-    bool offLock = true;
-    float tilt = 0, tiltR = 0, tiltS = 0.5f;
-    float overlap = 0, scale = 1, objX = 0, objY = 0;
 };
 
-struct RefBoard {
-    Point3 corners[4];
-    Point3 centre;
-    float rotation = 0;    // base angle plus the random part
-    float randomTurn = 0;  // the random part alone
-    bool tilted = false;
-    float tiltDirection = 0, tiltAmount = 0, tiltMin = 0, tiltExtent = 0;
-};
-
-struct RefFloor {
-    std::vector<RefBoard> boards;
-    Lcg after{0};
-};
+using BasketBoard = testing::RefBoard<4>;
+using BasketLayout = testing::RefLayout<BasketBoard>;
 
 // An independent reading of the layout, drawing from a private copy of the sequence.
-float RefSkew(float x, float r) {
-    if (static_cast<double>(x) < 0.00001) return 0.0f;
-    if (static_cast<double>(x) > 0.99999) return 1.0f;
-    float t = 1.0f - x;
-    return t > r ? x * r / t : (r - 1.0f) * t / x + 1.0f;
-}
-float RefSkewed(Lcg& g, float a, float b, float c) { return (b - a) * RefSkew(g.Uniform(), c) + a; }
-float RefFit(float a, float b, float c) {
-    float e = std::sqrt(a * a * 0.25f + b * b * 0.25f);
-    float h = (a + c) * 0.5f;
-    return h > e ? 3.1415927f : 1.5707964f - std::atan(a / b) - std::acos(h / e);
-}
-float Lesser(float a, float b) { return a < b ? a : b; }
-
-RefFloor ReferenceBasketWeave(const BasketParams& p, const Box3& box, std::uint32_t seed) {
-    RefFloor out;
+BasketLayout ReferenceBasketWeave(const BasketParams& p, const Box3& box, std::uint32_t seed) {
+    BasketLayout out;
     Lcg g(seed);
     const float s = p.scale;
     const float L = p.length * s;
@@ -68,78 +42,34 @@ RefFloor ReferenceBasketWeave(const BasketParams& p, const Box3& box, std::uint3
     const float w = (L - static_cast<float>(n - 1) * gap) / static_cast<float>(n);
     const float q = w + gap;
     const float A = p.overlap * s + gap;
-    const float xMax = Lesser(A * 0.5f, p.offX * s), xMin = Lesser(A * 0.5f, p.offXR * s);
-    const float yMax = Lesser(A * 0.5f, (p.offLock ? p.offX : p.offY) * s);
-    const float yMin = Lesser(A * 0.5f, (p.offLock ? p.offXR : p.offYR) * s);
-    const float xSkew = 1.0f - p.offXS, ySkew = 1.0f - (p.offLock ? p.offXS : p.offYS);
+    const RefJitterBounds jitterBounds = testing::RefJitterBoundsFor(p, A, A);
     const float W = box.pmax.x - box.pmin.x, H = box.pmax.y - box.pmin.y;
 
     float y = (-L - gap) - p.objY * s;
     for (int r = 0; y < (H + L) + gap; ++r, y = y + P) {
+        ++out.rows;
         float x = -p.objX * s - P;
         for (int c = 0; x < W; ++c, x = x + P) {
             const bool horizontal = (r + c) % 2 == 1;
             for (int i = 0; i < n; ++i) {
-                RefBoard b;
-                float jx = RefSkewed(g, xMax, xMin, xSkew);
-                float jy = RefSkewed(g, yMax, yMin, ySkew);
-                if (g.Next() & 1) jx = -jx;
-                if (g.Next() & 1) jy = -jy;
+                BasketBoard b;
+                const RefJitter j = RefDrawJitter(g, jitterBounds);
                 const float a = static_cast<float>(i) * q, e = static_cast<float>(i) * q + w;
                 if (horizontal) {
-                    const float X0 = (jx + x) + box.pmin.x, Y0 = (jy + y) + box.pmin.y;
+                    const float X0 = (j.x + x) + box.pmin.x, Y0 = (j.y + y) + box.pmin.y;
                     b.corners[0] = Point3(X0, Y0 + a, 0);
                     b.corners[1] = Point3(X0 + L, Y0 + a, 0);
                     b.corners[2] = Point3(X0 + L, Y0 + e, 0);
                     b.corners[3] = Point3(X0, Y0 + e, 0);
                 } else {
-                    const float X0 = (jy + x) + box.pmin.x, Y0 = (jx + y) + box.pmin.y;
+                    const float X0 = (j.y + x) + box.pmin.x, Y0 = (j.x + y) + box.pmin.y;
                     b.corners[0] = Point3(X0 + a, Y0, 0);
                     b.corners[1] = Point3(X0 + e, Y0, 0);
                     b.corners[2] = Point3(X0 + e, Y0 + L, 0);
                     b.corners[3] = Point3(X0 + a, Y0 + L, 0);
                 }
-                float sx = 0, sy = 0;
-                for (const Point3& k : b.corners) sx = sx + k.x, sy = sy + k.y;
-                b.centre = Point3(sx * 0.25f, sy * 0.25f, 0);
-
-                float rot = 0.0f;
-                if (p.maxRotation > 0.00001f) {
-                    float f = RefSkewed(g, p.maxRotation, p.rotationR, 1.0f - p.rotationSpread);
-                    float across = RefFit(w, L, A - 2.0f * std::fabs(jy)) * f;
-                    float along = RefFit(L, w, A - 2.0f * std::fabs(jx)) * f;
-                    float v = along > across ? across : along;
-                    rot = (g.Next() & 1) ? v : -v;
-                } else {
-                    g.Next();
-                }
-                b.randomTurn = rot;
-                b.rotation = (horizontal ? 0.0f : kQuarterTurn) + rot;
-
-                if (p.tilt * s > 0.00001f) {
-                    b.tilted = true;
-                    b.tiltDirection = g.Uniform() * 6.2831855f;
-                    const float cs = std::cos(b.tiltDirection), sn = std::sin(b.tiltDirection);
-                    float lo = 3.4028235e38f, hi = 1.1754944e-38f;
-                    for (const Point3& k : b.corners) {
-                        float xr = (k.x - b.centre.x) * cs - (k.y - b.centre.y) * sn;
-                        lo = std::fmin(lo, xr);
-                        hi = std::fmax(hi, xr);
-                    }
-                    b.tiltAmount = RefSkewed(g, p.tilt * s, p.tiltR * s, 1.0f - p.tiltS);
-                    b.tiltMin = lo;
-                    b.tiltExtent = hi - lo;
-                } else {
-                    g.Skip(2);
-                }
-                if (rot != 0.0f) {
-                    const float cs = std::cos(rot), sn = std::sin(rot);
-                    for (Point3& k : b.corners) {
-                        float rx = k.x - b.centre.x, ry = k.y - b.centre.y;
-                        k = Point3(b.centre.x + rx * cs - ry * sn, b.centre.y + rx * sn + ry * cs,
-                                   0);
-                    }
-                }
+                b.centre = testing::RefQuadCentre(b.corners);
+                RefDrawTurnAndTilt(g, p, b, horizontal ? 0.0f : kQuarterTurn, L, w, A, A, j);
                 g.Skip(2);  // U and V offsets, unused
                 out.boards.push_back(b);
             }
@@ -149,60 +79,31 @@ RefFloor ReferenceBasketWeave(const BasketParams& p, const Box3& box, std::uint3
     return out;
 }
 
-class BasketWeavePatternTest : public testing::ModifierFixture {
+class BasketWeavePatternTest : public testing::PatternFixture<BasketWeave> {
   protected:
     void Apply(const BasketParams& p) {
-        // The offset lock off first, so that setting the x offsets leaves the y ones alone.
-        SetInt(Offset_L, 0);
-        Set(Length, p.length), SetInt(BasketWeaveSubBoards, p.subBoards);
-        Set(GroutLength, p.grout);
-        Set(MaxRotation, p.maxRotation), Set(Rotation_R, p.rotationR);
-        Set(RotationSpread, p.rotationSpread);
-        Set(Offset_X, p.offX), Set(Offset_X_R, p.offXR), Set(Offset_X_S, p.offXS);
-        Set(Offset_Y, p.offY), Set(Offset_Y_R, p.offYR), Set(Offset_Y_S, p.offYS);
-        Set(Tilt, p.tilt), Set(Tilt_R, p.tiltR), Set(Tilt_S, p.tiltS);
-        Set(MaxOverlap, p.overlap), Set(Scale, p.scale);
-        Set(ObjOffsetX, p.objX), Set(ObjOffsetY, p.objY);
-        SetInt(Offset_L, p.offLock);
-        // Options this pattern must ignore: on, so that a stray use shows.
-        SetInt(RandomOffsetU, 1), SetInt(RandomOffsetV, 1);
-        Set(Width, 37), SetInt(Grout_L, 0), Set(GroutWidth, 9);
+        ApplyParams(p, {}, [&] {
+            Set(Length, p.length), SetInt(BasketWeaveSubBoards, p.subBoards);
+            Set(GroutLength, p.grout);
+            SetOptionsTheTilesIgnore();
+        });
     }
-    void Build(const Box3& box, std::uint32_t seed) {
-        mesh.FreeAll();
-        boards = BoardSet();
-        runtime::srand(seed);
-        mod->BuildBasketWeavePattern(box, mesh, boards.centres, boards.rotations, boards.uOffsets,
-                                     boards.vOffsets, boards.tiltDirections, boards.tiltAmounts,
-                                     boards.tiltMins, boards.tiltExtents);
-    }
-    int BoardCount() const { return static_cast<int>(boards.centres.size()); }
     // The axis-aligned extent of board b's four vertices.
     Box3 Extent(int b) const {
         Box3 e;
-        for (int k = 0; k < 4; ++k) e += mesh.verts[static_cast<std::size_t>(4 * b + k)];
+        for (int k = 0; k < 4; ++k) e += Corner(b, k);
         return e;
     }
-
-    Mesh mesh;
-    BoardSet boards;
 };
 
 BasketParams Varied() {
     BasketParams p;
+    testing::VaryCommonParams(p);
     p.length = 300, p.subBoards = 4, p.grout = 3;
-    p.maxRotation = 0.5f, p.rotationR = 0.2f, p.rotationSpread = 0.3f;
-    p.offX = 2, p.offXR = 0.5f, p.offXS = 0.4f, p.offY = 1.5f, p.offYR = 0.2f, p.offYS = 0.7f;
-    p.offLock = false;
-    p.tilt = 2, p.tiltR = 0.5f, p.tiltS = 0.6f;
-    p.overlap = 3, p.scale = 1.5f, p.objX = 30, p.objY = 12;
     return p;
 }
 
-struct NamedCase {
-    const char* name;
-    BasketParams params;
-};
+using NamedCase = testing::NamedCase<BasketParams>;
 
 std::vector<NamedCase> Cases() {
     std::vector<NamedCase> cases;
@@ -232,46 +133,17 @@ TEST_F(BasketWeavePatternTest, MatchesAnIndependentComputationOfTheDraws) {
         SCOPED_TRACE(c.name);
         Apply(c.params);
         Build(box, 4242);
-        RefFloor ref = ReferenceBasketWeave(c.params, box, 4242);
+        BasketLayout ref = ReferenceBasketWeave(c.params, box, 4242);
 
-        ASSERT_GT(ref.boards.size(), 8u);
-        ASSERT_EQ(static_cast<std::size_t>(mesh.getNumVerts()), 4 * ref.boards.size());
-        ASSERT_EQ(static_cast<std::size_t>(mesh.getNumFaces()), 2 * ref.boards.size());
-        ASSERT_EQ(boards.centres.size(), ref.boards.size());
-        // Every board has its base angle, whether rotation is on or off.
-        ASSERT_EQ(boards.rotations.size(), ref.boards.size());
         const bool tilted = c.params.tilt * c.params.scale > 0.00001f;
-        ASSERT_EQ(boards.tiltDirections.size(), tilted ? ref.boards.size() : 0u);
-        ASSERT_EQ(boards.tiltAmounts.size(), boards.tiltDirections.size());
-        ASSERT_EQ(boards.tiltMins.size(), boards.tiltDirections.size());
-        ASSERT_EQ(boards.tiltExtents.size(), boards.tiltDirections.size());
+        ASSERT_NO_FATAL_FAILURE(AssertTiltsStored(tilted ? ref.boards.size() : 0u));
         // The pattern stores no texture offsets, whatever the options say.
         EXPECT_TRUE(boards.uOffsets.empty());
         EXPECT_TRUE(boards.vOffsets.empty());
 
-        for (std::size_t b = 0; b < ref.boards.size(); ++b) {
-            const RefBoard& r = ref.boards[b];
-            for (int k = 0; k < 4; ++k) {
-                const Point3& got = mesh.verts[4 * b + static_cast<std::size_t>(k)];
-                if (r.randomTurn == 0.0f) {
-                    ASSERT_EQ(got, r.corners[k]) << "board " << b << " corner " << k;
-                } else {
-                    ASSERT_NEAR(got.x, r.corners[k].x, 1e-3f) << "board " << b << " corner " << k;
-                    ASSERT_NEAR(got.y, r.corners[k].y, 1e-3f) << "board " << b << " corner " << k;
-                    ASSERT_EQ(got.z, 0.0f);
-                }
-            }
-            ASSERT_EQ(boards.centres[b], r.centre) << "board " << b;
-            ASSERT_EQ(boards.rotations[b], r.rotation) << "board " << b;
-            ASSERT_EQ(mesh.faces[2 * b].getMatID(), static_cast<MtlID>(b));
-            ASSERT_EQ(mesh.faces[2 * b + 1].getMatID(), static_cast<MtlID>(b));
-            if (r.tilted) {
-                ASSERT_EQ(boards.tiltDirections[b], r.tiltDirection) << "board " << b;
-                ASSERT_EQ(boards.tiltAmounts[b], r.tiltAmount) << "board " << b;
-                ASSERT_NEAR(boards.tiltMins[b], r.tiltMin, 1e-3f) << "board " << b;
-                ASSERT_NEAR(boards.tiltExtents[b], r.tiltExtent, 1e-3f) << "board " << b;
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(AssertBoardsMatch(ref.boards, 8u));
+        // Every board has its base angle, whether rotation is on or off.
+        ASSERT_NO_FATAL_FAILURE(AssertRotationsMatch(ref.boards));
         // The generator drew exactly what the reference drew.
         EXPECT_EQ(runtime::rand(), ref.after.Next());
     }
@@ -293,9 +165,7 @@ TEST_F(BasketWeavePatternTest, DrawsNinePerBoardOrTenWithRotation) {
         Apply(p);
         Build(box, 99);
         ASSERT_GT(BoardCount(), 0);
-        Lcg g(99);
-        g.Skip(c.draws * BoardCount());
-        EXPECT_EQ(runtime::rand(), g.Next());
+        EXPECT_EQ(runtime::rand(), NextOutputAfter(99, c.draws * BoardCount()));
     }
 }
 
@@ -439,12 +309,10 @@ TEST_F(BasketWeavePatternTest, NoSubBoardsGiveAnEmptyFloorWithoutDraws) {
         p.subBoards = n;
         Apply(p);
         Build(Box3(Point3(0, 0, 0), Point3(5000, 5000, 0)), 31);
+        ExpectEmptyWithoutDraws(31);
         EXPECT_EQ(mesh.getNumVerts(), 0);
-        EXPECT_EQ(mesh.getNumFaces(), 0);
-        EXPECT_TRUE(boards.centres.empty());
         EXPECT_TRUE(boards.rotations.empty());
         EXPECT_TRUE(boards.tiltDirections.empty());
-        EXPECT_EQ(runtime::rand(), Lcg(31).Next());
     }
 }
 
@@ -475,9 +343,7 @@ TEST_F(BasketWeavePatternTest, LoopsThatCannotAdvanceEnd) {
         Apply(c.params);
         Build(Box3(Point3(0, 0, 0), Point3(5000, 4000, 0)), 7);
         EXPECT_LT(BoardCount(), 100000);
-        Lcg g(7);
-        g.Skip(9 * BoardCount());
-        EXPECT_EQ(runtime::rand(), g.Next());
+        EXPECT_EQ(runtime::rand(), NextOutputAfter(7, 9 * BoardCount()));
     }
 }
 

@@ -6,66 +6,45 @@
 #include <cmath>
 
 #include "host/runtime/runtime_rand.h"
-#include "plankset/testing/lcg.h"
-#include "plankset/testing/modifier_fixture.h"
+#include "plankset/testing/pattern_fixture.h"
 #include "testing/fp_trap.h"
 
 namespace plankset {
 namespace {
 
 using testing::Lcg;
+using testing::NextOutputAfter;
+using testing::Quad;
+using testing::RefDrawJitter;
+using testing::RefDrawTextureOffset;
+using testing::RefDrawTurnAndTilt;
+using testing::RefJitter;
+using testing::RefJitterBounds;
 
 constexpr float kDegree = 0.017453292f;
 
 // The parameters the pattern reads, in stored units.
-struct ChevronParams {
+struct ChevronParams : testing::CommonPatternParams {
     float length = 1000, width = 70;
     float groutLength = 0.2f, groutWidth = 0.2f;
     bool groutLock = true;
     float angle = 0.7853982f;
-    float maxRotation = 0, rotationR = 0, rotationSpread = 0.5f;
-    float offX = 0, offXR = 0, offXS = 0.5f, offY = 0, offYR = 0, offYS = 0.5f;
-    bool offLock = true;
-    float tilt = 0, tiltR = 0, tiltS = 0.5f;
-    float overlap = 0, scale = 1, objX = 0, objY = 0;
     bool randomU = true, randomV = true;
 };
 
-struct RefBoard {
-    Point3 corners[4];  // after the random rotation
-    Point3 centre;
-    float rotation = 0;    // base angle plus the random part
-    float randomTurn = 0;  // the random part alone
-    bool tilted = false;
-    float tiltDirection = 0, tiltAmount = 0, tiltMin = 0, tiltExtent = 0;
+struct ChevronBoard : testing::RefBoard<4> {
     float u = 0, v = 0;
     int row = 0, position = 0;
 };
 
-struct RefFloor {
-    std::vector<RefBoard> boards;
-    int rows = 0;
+struct ChevronLayout : testing::RefLayout<ChevronBoard> {
     int boardsPerRow = 0;
-    Lcg after{0};
 };
 
 // An independent reading of the layout: the same formulas, written out once more, drawing from
 // a private copy of the sequence.
-float RefSkew(float x, float r) {
-    if (static_cast<double>(x) < 0.00001) return 0.0f;
-    if (static_cast<double>(x) > 0.99999) return 1.0f;
-    float t = 1.0f - x;
-    return t > r ? x * r / t : (r - 1.0f) * t / x + 1.0f;
-}
-float RefSkewed(Lcg& g, float a, float b, float c) { return (b - a) * RefSkew(g.Uniform(), c) + a; }
-float RefFit(float a, float b, float c) {
-    float e = std::sqrt(a * a * 0.25f + b * b * 0.25f);
-    float h = (a + c) * 0.5f;
-    return h > e ? 3.1415927f : 1.5707964f - std::atan(a / b) - std::acos(h / e);
-}
-
-RefFloor ReferenceChevron(const ChevronParams& p, const Box3& box, std::uint32_t seed) {
-    RefFloor out;
+ChevronLayout ReferenceChevron(const ChevronParams& p, const Box3& box, std::uint32_t seed) {
+    ChevronLayout out;
     Lcg g(seed);
     const float s = p.scale;
     const float a = p.angle, sa = std::sin(a), ca = std::cos(a);
@@ -75,13 +54,7 @@ RefFloor ReferenceChevron(const ChevronParams& p, const Box3& box, std::uint32_t
     const float gl = p.groutLength * s;
     const float gwv = (p.groutLock ? p.groutLength * s : p.groutWidth * s) / ca;
     const float ax = p.overlap * s + gl, ay = p.overlap * s + gwv;
-    auto lesser = [](float l, float r) { return l < r ? l : r; };
-    const float xMax = lesser(ax * 0.5f, p.offX * s), xMin = lesser(ax * 0.5f, p.offXR * s);
-    const float yMax = lesser(ay * 0.5f, (p.offLock ? p.offX : p.offY) * s);
-    const float yMin = lesser(ay * 0.5f, (p.offLock ? p.offXR : p.offYR) * s);
-    const float xSkew = 1.0f - p.offXS, ySkew = 1.0f - (p.offLock ? p.offXS : p.offYS);
-    const bool rotationOn = p.maxRotation > 0.00001f;
-    const bool tiltOn = p.tilt * s > 0.00001f;
+    const RefJitterBounds jitterBounds = testing::RefJitterBoundsFor(p, ax, ay);
 
     const float boxW = box.pmax.x - box.pmin.x, boxH = box.pmax.y - box.pmin.y;
     const float limitY = (boxH + Ws) + gwv;
@@ -94,16 +67,13 @@ RefFloor ReferenceChevron(const ChevronParams& p, const Box3& box, std::uint32_t
         ++out.rows;
         int b = 0;
         for (float x = startX; limitX > x; x = x + xStep) {
-            RefBoard r;
+            ChevronBoard r;
             r.row = row, r.position = b;
-            float jx = RefSkewed(g, xMax, xMin, xSkew);
-            float jy = RefSkewed(g, yMax, yMin, ySkew);
-            if (g.Next() & 1) jx = -jx;
-            if (g.Next() & 1) jy = -jy;
+            const RefJitter j = RefDrawJitter(g, jitterBounds);
             const bool even = b % 2 == 0;
-            const float dy = even ? jy - jx * sa : jx * sa + jy;
+            const float dy = even ? j.y - j.x * sa : j.x * sa + j.y;
             const float riseRight = even ? 0.0f : rise, riseLeft = even ? rise : 0.0f;
-            const float yb = dy + rowY, xb = ca * jx + x;
+            const float yb = dy + rowY, xb = ca * j.x + x;
             const float X0 = xb + box.pmin.x, X1 = (xb + cg) + box.pmin.x;
             Point3* q = r.corners;
             q[0] = Point3(X0, (yb + riseLeft) + box.pmin.y, 0);
@@ -111,48 +81,11 @@ RefFloor ReferenceChevron(const ChevronParams& p, const Box3& box, std::uint32_t
             q[2] = Point3(X1, ((yb + hv) + riseRight) + box.pmin.y, 0);
             q[3] = Point3(X0, ((yb + hv) + riseLeft) + box.pmin.y, 0);
             ++b;
-            r.centre = Point3((((q[0].x + q[1].x) + q[2].x) + q[3].x) * 0.25f,
-                              (((q[0].y + q[1].y) + q[2].y) + q[3].y) * 0.25f, 0);
-            const float zu = (len - len) * 0.5f / len, zv = (Ws - Ws) * 0.5f / Ws;
-            const float uu = g.Uniform(), vv = g.Uniform();
-            r.u = uu * (zu - -zu) + -zu;
-            r.v = vv * (zv - -zv) + -zv;
-            float rot = 0.0f;
-            if (rotationOn) {
-                float f = RefSkewed(g, p.maxRotation, p.rotationR, 1.0f - p.rotationSpread);
-                float l = RefFit(Ws, len, ay - 2.0f * std::fabs(jy)) * f;
-                float m = RefFit(len, Ws, ax - 2.0f * std::fabs(jx)) * f;
-                float v = m > l ? l : m;
-                rot = (g.Next() & 1) ? v : -v;
-            } else {
-                g.Next();
-            }
-            r.randomTurn = rot;
-            r.rotation = rot + (even ? -a : a);
-            if (tiltOn) {
-                r.tilted = true;
-                r.tiltDirection = g.Uniform() * 6.2831855f;
-                float c = std::cos(r.tiltDirection), sn = std::sin(r.tiltDirection);
-                float lo = 3.4028235e38f, hi = 1.1754944e-38f;
-                for (const Point3& corner : r.corners) {
-                    float xr = (corner.x - r.centre.x) * c - (corner.y - r.centre.y) * sn;
-                    lo = std::fmin(lo, xr);
-                    hi = std::fmax(hi, xr);
-                }
-                r.tiltAmount = RefSkewed(g, p.tilt * s, p.tiltR * s, 1.0f - p.tiltS);
-                r.tiltMin = lo;
-                r.tiltExtent = hi - lo;
-            } else {
-                g.Skip(2);
-            }
-            if (rot != 0.0f) {
-                float c = std::cos(rot), sn = std::sin(rot);
-                for (Point3& corner : r.corners) {
-                    float rx = corner.x - r.centre.x, ry = corner.y - r.centre.y;
-                    corner =
-                        Point3(r.centre.x + rx * c - ry * sn, r.centre.y + rx * sn + ry * c, 0);
-                }
-            }
+            r.centre = testing::RefQuadCentre(r.corners);
+            // Every board has the one size: no room for an offset, and the draws still made.
+            r.u = RefDrawTextureOffset(g, len, len);
+            r.v = RefDrawTextureOffset(g, Ws, Ws);
+            RefDrawTurnAndTilt(g, p, r, even ? -a : a, len, Ws, ax, ay, j);
             out.boards.push_back(r);
         }
         if (row == 0) out.boardsPerRow = b;
@@ -162,113 +95,27 @@ RefFloor ReferenceChevron(const ChevronParams& p, const Box3& box, std::uint32_t
     return out;
 }
 
-// Convex quads in the plane, in double precision.
-struct Quad {
-    double x[4], y[4];
-};
-
-double PointSegmentDistance(double px, double py, double ax, double ay, double bx, double by) {
-    const double dx = bx - ax, dy = by - ay;
-    const double len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
-}
-
-// How deep two convex quads overlap (separating axes): 0 or less when they do not.
-double OverlapDepth(const Quad& a, const Quad& b) {
-    double depth = 1e300;
-    for (const Quad* poly : {&a, &b}) {
-        for (int e = 0; e < 4; ++e) {
-            const int f = (e + 1) % 4;
-            double nx = -(poly->y[f] - poly->y[e]), ny = poly->x[f] - poly->x[e];
-            const double len = std::hypot(nx, ny);
-            if (len == 0) continue;
-            nx /= len, ny /= len;
-            double loA = 1e300, hiA = -1e300, loB = 1e300, hiB = -1e300;
-            for (int c = 0; c < 4; ++c) {
-                const double pa = a.x[c] * nx + a.y[c] * ny, pb = b.x[c] * nx + b.y[c] * ny;
-                loA = std::min(loA, pa), hiA = std::max(hiA, pa);
-                loB = std::min(loB, pb), hiB = std::max(hiB, pb);
-            }
-            depth = std::min(depth, std::min(hiA, hiB) - std::max(loA, loB));
-        }
-    }
-    return depth;
-}
-
-// The distance between two quads that do not overlap.
-double QuadDistance(const Quad& a, const Quad& b) {
-    double d = 1e300;
-    for (int pass = 0; pass < 2; ++pass) {
-        const Quad& p = pass ? b : a;
-        const Quad& q = pass ? a : b;
-        for (int c = 0; c < 4; ++c) {
-            for (int e = 0; e < 4; ++e) {
-                const int f = (e + 1) % 4;
-                d = std::min(d,
-                             PointSegmentDistance(p.x[c], p.y[c], q.x[e], q.y[e], q.x[f], q.y[f]));
-            }
-        }
-    }
-    return d;
-}
-
-class ChevronPatternTest : public testing::ModifierFixture {
+class ChevronPatternTest : public testing::PatternFixture<Chevron> {
   protected:
     void Apply(const ChevronParams& p) {
-        // Locks off first, so that setting a master does not overwrite its partner.
-        for (ParamID lock : {Grout_L, Offset_L}) SetInt(lock, 0);
-        Set(Length, p.length), Set(Width, p.width);
-        Set(GroutLength, p.groutLength), Set(GroutWidth, p.groutWidth);
-        Set(ChevronAngle, p.angle);
-        Set(MaxRotation, p.maxRotation), Set(Rotation_R, p.rotationR);
-        Set(RotationSpread, p.rotationSpread);
-        Set(Offset_X, p.offX), Set(Offset_X_R, p.offXR), Set(Offset_X_S, p.offXS);
-        Set(Offset_Y, p.offY), Set(Offset_Y_R, p.offYR), Set(Offset_Y_S, p.offYS);
-        Set(Tilt, p.tilt), Set(Tilt_R, p.tiltR), Set(Tilt_S, p.tiltS);
-        Set(MaxOverlap, p.overlap), Set(Scale, p.scale);
-        Set(ObjOffsetX, p.objX), Set(ObjOffsetY, p.objY);
-        SetInt(RandomOffsetU, p.randomU), SetInt(RandomOffsetV, p.randomV);
-        SetInt(Grout_L, p.groutLock), SetInt(Offset_L, p.offLock);
+        ApplyParams(p, {{Grout_L, p.groutLock}}, [&] {
+            Set(Length, p.length), Set(Width, p.width);
+            Set(GroutLength, p.groutLength), Set(GroutWidth, p.groutWidth);
+            Set(ChevronAngle, p.angle);
+            SetInt(RandomOffsetU, p.randomU), SetInt(RandomOffsetV, p.randomV);
+        });
     }
-    void Build(const Box3& box, std::uint32_t seed) {
-        mesh.FreeAll();
-        boards = BoardSet();
-        runtime::srand(seed);
-        mod->BuildChevronPattern(box, mesh, boards.centres, boards.rotations, boards.tiltDirections,
-                                 boards.tiltAmounts, boards.tiltMins, boards.tiltExtents,
-                                 boards.uOffsets, boards.vOffsets);
-    }
-    int BoardCount() const { return mesh.getNumVerts() / 4; }
-    const Point3& Corner(int board, int k) const {
-        return mesh.verts[static_cast<std::size_t>(4 * board + k)];
-    }
-    Quad BoardQuad(int b) const {
-        Quad q;
-        for (int c = 0; c < 4; ++c) q.x[c] = Corner(b, c).x, q.y[c] = Corner(b, c).y;
-        return q;
-    }
-    Mesh mesh;
-    BoardSet boards;
 };
 
 ChevronParams Varied() {
     ChevronParams p;
+    testing::VaryCommonParams(p);
     p.length = 300, p.width = 40, p.angle = 30 * kDegree;
     p.groutLength = 1.5f, p.groutWidth = 2.5f, p.groutLock = false;
-    p.maxRotation = 0.5f, p.rotationR = 0.2f, p.rotationSpread = 0.3f;
-    p.offX = 2, p.offXR = 0.5f, p.offXS = 0.4f, p.offY = 1.5f, p.offYR = 0.2f, p.offYS = 0.7f;
-    p.offLock = false;
-    p.tilt = 2, p.tiltR = 0.5f, p.tiltS = 0.6f;
-    p.overlap = 3, p.scale = 1.5f, p.objX = 30, p.objY = 12;
     return p;
 }
 
-struct NamedCase {
-    const char* name;
-    ChevronParams params;
-};
+using NamedCase = testing::NamedCase<ChevronParams>;
 
 std::vector<NamedCase> Cases() {
     std::vector<NamedCase> cases;
@@ -304,29 +151,13 @@ TEST_F(ChevronPatternTest, MatchesAnIndependentComputationOfTheDraws) {
             ScopedFpTrap trap;
             Build(box, 4242);
         }
-        RefFloor ref = ReferenceChevron(c.params, box, 4242);
+        ChevronLayout ref = ReferenceChevron(c.params, box, 4242);
 
-        ASSERT_GT(ref.boards.size(), 4u);
-        ASSERT_EQ(static_cast<std::size_t>(mesh.getNumVerts()), 4 * ref.boards.size());
-        ASSERT_EQ(static_cast<std::size_t>(mesh.getNumFaces()), 2 * ref.boards.size());
-        ASSERT_EQ(boards.centres.size(), ref.boards.size());
+        ASSERT_NO_FATAL_FAILURE(AssertBoardsMatch(ref.boards, 4u));
         // Every board stores its angle, rotation on or off.
-        ASSERT_EQ(boards.rotations.size(), ref.boards.size());
+        ASSERT_NO_FATAL_FAILURE(AssertRotationsMatch(ref.boards));
         for (std::size_t b = 0; b < ref.boards.size(); ++b) {
-            const RefBoard& r = ref.boards[b];
-            for (int k = 0; k < 4; ++k) {
-                const Point3& got = mesh.verts[4 * b + static_cast<std::size_t>(k)];
-                if (r.randomTurn == 0.0f) {
-                    ASSERT_EQ(got, r.corners[k]) << "board " << b << " corner " << k;
-                } else {
-                    ASSERT_NEAR(got.x, r.corners[k].x, 1e-3f) << "board " << b;
-                    ASSERT_NEAR(got.y, r.corners[k].y, 1e-3f) << "board " << b;
-                }
-            }
-            ASSERT_EQ(boards.centres[b], r.centre) << "board " << b;
-            ASSERT_EQ(boards.rotations[b], r.rotation) << "board " << b;
-            ASSERT_EQ(mesh.faces[2 * b].getMatID(), static_cast<MtlID>(b));
-            ASSERT_EQ(mesh.faces[2 * b + 1].getMatID(), static_cast<MtlID>(b));
+            const ChevronBoard& r = ref.boards[b];
             // Boards of the one size have no room for a texture offset: every stored one is 0.
             if (c.params.randomU) {
                 ASSERT_EQ(boards.uOffsets[b], r.u);
@@ -335,12 +166,6 @@ TEST_F(ChevronPatternTest, MatchesAnIndependentComputationOfTheDraws) {
             if (c.params.randomV) {
                 ASSERT_EQ(boards.vOffsets[b], r.v);
                 ASSERT_EQ(boards.vOffsets[b], 0.0f);
-            }
-            if (r.tilted) {
-                ASSERT_EQ(boards.tiltDirections[b], r.tiltDirection);
-                ASSERT_EQ(boards.tiltAmounts[b], r.tiltAmount);
-                ASSERT_NEAR(boards.tiltMins[b], r.tiltMin, 1e-3f);
-                ASSERT_NEAR(boards.tiltExtents[b], r.tiltExtent, 1e-3f);
             }
         }
         // Vectors the options leave out stay empty.
@@ -374,10 +199,8 @@ TEST_F(ChevronPatternTest, DrawsNineValuesPerBoardWithoutRotationAndTenWithIt) {
         p.randomU = p.randomV = c.offsets;
         Apply(p);
         Build(Box3(Point3(0, 0, 0), Point3(700, 500, 0)), 99);
-        ASSERT_GT(BoardCount(), 10);
-        Lcg g(99);
-        g.Skip(c.perBoard * BoardCount());
-        EXPECT_EQ(runtime::rand(), g.Next());
+        ASSERT_GT(MeshBoardCount(), 10);
+        EXPECT_EQ(runtime::rand(), NextOutputAfter(99, c.perBoard * MeshBoardCount()));
     }
 }
 
@@ -386,7 +209,7 @@ TEST_F(ChevronPatternTest, FirstBoardsMatchHandComputedCorners) {
     p.length = 200, p.width = 50, p.groutLength = 0;  // at 45 degrees
     Apply(p);
     Build(Box3(Point3(10, 20, 0), Point3(60, 70, 0)), 5);
-    ASSERT_GE(BoardCount(), 2);
+    ASSERT_GE(MeshBoardCount(), 2);
     // Long edges of 200 - 50 tan 45 = 150: the board reaches 150 cos 45 = 106.066017 in x and
     // rises as much; its vertical ends are 50 / cos 45 = 70.710678 high. The first row starts
     // one board left of the box and 50 + 106.066017 below it.
@@ -423,11 +246,11 @@ TEST_F(ChevronPatternTest, AngleZeroGivesRectanglesInAGrid) {
     Apply(p);
     const Box3 box(Point3(0, 0, 0), Point3(500, 200, 0));
     Build(box, 2);
-    RefFloor ref = ReferenceChevron(p, box, 2);
-    ASSERT_EQ(static_cast<std::size_t>(BoardCount()), ref.boards.size());
+    ChevronLayout ref = ReferenceChevron(p, box, 2);
+    ASSERT_EQ(static_cast<std::size_t>(MeshBoardCount()), ref.boards.size());
     ASSERT_GE(ref.rows, 3);
     const int perRow = ref.boardsPerRow;
-    for (int b = 0; b < BoardCount(); ++b) {
+    for (int b = 0; b < MeshBoardCount(); ++b) {
         const float x0 = Corner(b, 0).x, y0 = Corner(b, 0).y;
         EXPECT_EQ(Corner(b, 1).y, y0) << b;
         EXPECT_NEAR(Corner(b, 1).x - x0, 120.0f, 1e-4f) << b;
@@ -458,14 +281,14 @@ TEST_F(ChevronPatternTest, BoardsAlternateAndEveryRowStartsWithAnEvenBoard) {
         Apply(p);
         const Box3 box(Point3(0, 0, 0), Point3(boxWidth, 150, 0));
         Build(box, 8);
-        RefFloor ref = ReferenceChevron(p, box, 8);
-        ASSERT_EQ(static_cast<std::size_t>(BoardCount()), ref.boards.size());
+        ChevronLayout ref = ReferenceChevron(p, box, 8);
+        ASSERT_EQ(static_cast<std::size_t>(MeshBoardCount()), ref.boards.size());
         ASSERT_GE(ref.rows, 3);
         ASSERT_EQ(ref.boardsPerRow % 2, 1) << "an odd count shows a parity carried over";
         const int perRow = ref.boardsPerRow;
         const float a = p.angle;
         const float g = 100 - std::tan(a) * 20;
-        for (int b = 0; b < BoardCount(); ++b) {
+        for (int b = 0; b < MeshBoardCount(); ++b) {
             const bool even = (b % perRow) % 2 == 0;
             EXPECT_EQ(boards.rotations[static_cast<std::size_t>(b)], even ? -a : a) << b;
             // Even boards fall to the right for a positive angle and rise for a negative one.
@@ -494,19 +317,19 @@ TEST_F(ChevronPatternTest, NeighboursAreSeparatedByTheGaps) {
         Apply(p);
         const Box3 box(Point3(0, 0, 0), Point3(1000, 600, 0));
         Build(box, 21);
-        RefFloor ref = ReferenceChevron(p, box, 21);
-        const int count = BoardCount();
+        ChevronLayout ref = ReferenceChevron(p, box, 21);
+        const int count = MeshBoardCount();
         ASSERT_EQ(static_cast<std::size_t>(count), ref.boards.size());
         ASSERT_GT(count, 30);
         for (int a = 0; a < count; ++a) {
-            const Quad qa = BoardQuad(a);
+            const Quad qa = BoardOutline(a);
             const int row = ref.boards[static_cast<std::size_t>(a)].row;
             double nearestInRow = 1e300, nearestOtherRow = 1e300;
             for (int b = 0; b < count; ++b) {
                 if (a == b) continue;
-                const Quad qb = BoardQuad(b);
+                const Quad qb = BoardOutline(b);
                 ASSERT_LE(OverlapDepth(qa, qb), 1e-3) << "boards " << a << " and " << b;
-                const double d = QuadDistance(qa, qb);
+                const double d = PolygonDistance(qa, qb);
                 if (ref.boards[static_cast<std::size_t>(b)].row == row) {
                     nearestInRow = std::min(nearestInRow, d);
                 } else {
@@ -530,12 +353,10 @@ TEST_F(ChevronPatternTest, ZeroWidthBoardsStoreOffsetZero) {
         ScopedFpTrap trap;
         Build(box, 13);
     }
-    ASSERT_GT(BoardCount(), 2);
+    ASSERT_GT(MeshBoardCount(), 2);
     ASSERT_EQ(boards.vOffsets.size(), boards.centres.size());
     for (float v : boards.vOffsets) EXPECT_EQ(v, 0.0f);
-    Lcg g(13);
-    g.Skip(9 * BoardCount());
-    EXPECT_EQ(runtime::rand(), g.Next());
+    EXPECT_EQ(runtime::rand(), NextOutputAfter(13, 9 * MeshBoardCount()));
 }
 
 // Layouts whose steps do not move on, or whose boards have no long edge: each must end. Where a
@@ -576,11 +397,7 @@ TEST_F(ChevronPatternTest, LoopsThatCannotAdvanceEnd) {
         Apply(c.params);
         Build(Box3(Point3(0, 0, 0), Point3(5000, 4000, 0)), 7);
         EXPECT_LT(mesh.getNumFaces(), 200000);
-        if (c.empty) {
-            EXPECT_EQ(mesh.getNumFaces(), 0);
-            EXPECT_TRUE(boards.centres.empty());
-            EXPECT_EQ(runtime::rand(), Lcg(7).Next());
-        }
+        if (c.empty) ExpectEmptyWithoutDraws(7);
     }
 }
 

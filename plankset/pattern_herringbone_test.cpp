@@ -15,12 +15,10 @@ namespace {
 using testing::Lcg;
 using testing::NextOutputAfter;
 using testing::Quad;
-using testing::RefDrawBoardTurn;
 using testing::RefDrawJitter;
-using testing::RefDrawTilt;
+using testing::RefDrawTurnAndTilt;
 using testing::RefJitter;
 using testing::RefJitterBounds;
-using testing::RefTurnCorners;
 
 // The parameters the pattern reads, in stored units, and two it must ignore.
 struct HerringboneParams : testing::CommonPatternParams {
@@ -92,10 +90,8 @@ HerringboneLayout ReferenceHerringbone(const HerringboneParams& p, const Box3& b
                     q[c] = Point3(q[c].x + box.pmin.x, q[c].y + box.pmin.y, 0);
                 }
                 r.centre = testing::RefQuadCentre(r.corners);
-                r.randomTurn = RefDrawBoardTurn(g, p, Ls, Ws, allowance, allowance, j);
-                r.rotation = r.randomTurn + (odd ? -0.7853982f : 0.7853982f);
-                r.tilt = RefDrawTilt(g, p, r.corners, r.centre);
-                RefTurnCorners(r.corners, r.centre, r.randomTurn);
+                const float baseAngle = odd ? -0.7853982f : 0.7853982f;
+                RefDrawTurnAndTilt(g, p, r, baseAngle, Ls, Ws, allowance, allowance, j);
                 out.boards.push_back(r);
             }
         }
@@ -158,15 +154,9 @@ TEST_F(HerringbonePatternTest, MatchesAnIndependentComputationOfTheDraws) {
         }
         HerringboneLayout ref = ReferenceHerringbone(c.params, box, 4242);
 
-        ASSERT_GT(ref.boards.size(), 4u);
-        ASSERT_NO_FATAL_FAILURE(AssertCountsMatch(ref.boards.size()));
+        ASSERT_NO_FATAL_FAILURE(AssertBoardsMatch(ref.boards, 4u));
         // Every board stores its angle, rotation on or off.
-        ASSERT_EQ(boards.rotations.size(), ref.boards.size());
-        for (std::size_t b = 0; b < ref.boards.size(); ++b) {
-            const HerringboneBoard& r = ref.boards[b];
-            ASSERT_NO_FATAL_FAILURE(AssertBoardMatches(b, r));
-            ASSERT_EQ(boards.rotations[b], r.rotation) << "board " << b;
-        }
+        ASSERT_NO_FATAL_FAILURE(AssertRotationsMatch(ref.boards));
         EXPECT_EQ(boards.tiltDirections.empty(), !(c.params.tilt > 0.0f));
         // This pattern has no texture offsets, whatever RandomOffsetU and V say.
         EXPECT_TRUE(boards.uOffsets.empty());
@@ -367,11 +357,7 @@ TEST_F(HerringbonePatternTest, LoopsThatCannotAdvanceEnd) {
         Apply(c.params);
         Build(Box3(Point3(0, 0, 0), Point3(5000, 4000, 0)), 7);
         EXPECT_LT(mesh.getNumFaces(), 200000);
-        if (c.empty) {
-            EXPECT_EQ(mesh.getNumFaces(), 0);
-            EXPECT_TRUE(boards.centres.empty());
-            EXPECT_EQ(runtime::rand(), Lcg(7).Next());
-        }
+        if (c.empty) ExpectEmptyWithoutDraws(7);
     }
 }
 

@@ -10,14 +10,12 @@ namespace plankset {
 namespace {
 
 using testing::Lcg;
-using testing::RefDrawBoardTurn;
 using testing::RefDrawJitter;
 using testing::RefDrawTextureOffset;
-using testing::RefDrawTilt;
+using testing::RefDrawTurnAndTilt;
 using testing::RefJitter;
 using testing::RefJitterBounds;
 using testing::RefSkewedDraw;
-using testing::RefTurnCorners;
 
 // The parameters the pattern reads, in stored units.
 struct StandardParams : testing::CommonPatternParams {
@@ -80,10 +78,7 @@ StandardLayout ReferenceStandard(const StandardParams& p, const Box3& box, std::
             b.u = RefDrawTextureOffset(g, maxL, Q);
             b.v = RefDrawTextureOffset(g, maxW, Lw);
             b.rotated = p.maxRotation > testing::kRefOffThreshold;
-            b.randomTurn = RefDrawBoardTurn(g, p, Q, Lw, ax, ay, j);
-            b.rotation = b.randomTurn;
-            b.tilt = RefDrawTilt(g, p, b.corners, b.centre);
-            RefTurnCorners(b.corners, b.centre, b.randomTurn);
+            RefDrawTurnAndTilt(g, p, b, 0.0f, Q, Lw, ax, ay, j);
             out.boards.push_back(b);
             x = x + (Q + gl);
         }
@@ -147,11 +142,9 @@ TEST_F(StandardPatternTest, MatchesAnIndependentComputationOfTheDraws) {
         Build(box, 4242);
         StandardLayout ref = ReferenceStandard(c.params, box, 4242);
 
-        ASSERT_GT(ref.boards.size(), 4u);
-        ASSERT_NO_FATAL_FAILURE(AssertCountsMatch(ref.boards.size()));
+        ASSERT_NO_FATAL_FAILURE(AssertBoardsMatch(ref.boards, 4u));
         for (std::size_t b = 0; b < ref.boards.size(); ++b) {
             const StandardBoard& r = ref.boards[b];
-            ASSERT_NO_FATAL_FAILURE(AssertBoardMatches(b, r));
             if (c.params.randomU) {
                 ASSERT_EQ(boards.uOffsets[b], r.u);
             }

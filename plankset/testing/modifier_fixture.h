@@ -10,6 +10,13 @@
 
 namespace plankset::testing {
 
+// The node a modifier is evaluated for: at the world origin, unturned.
+class OriginNode : public INode {
+  public:
+    Matrix3 GetObjectTM(TimeValue, Interval*) override { return Matrix3(); }
+    ULONG GetHandle() override { return 1; }
+};
+
 class ModifierFixture : public ::testing::Test {
   protected:
     void SetUp() override {

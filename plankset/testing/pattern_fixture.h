@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "host/geom/box3.h"
 #include "host/mesh/mesh.h"
@@ -39,12 +40,11 @@ class PatternFixture : public ModifierFixture {
     // that setting a master does not overwrite its partner, then the pattern's own values
     // (setOwnValues()) and the common ones, then the locks as given, the offset lock last.
     template <typename SetOwnValues>
-    void ApplyParams(const CommonPatternParams& common, std::initializer_list<LockSetting> ownLocks,
+    void ApplyParams(const CommonPatternParams& p, std::initializer_list<LockSetting> ownLocks,
                      SetOwnValues setOwnValues) {
         for (const LockSetting& l : ownLocks) SetInt(l.lock, 0);
         SetInt(Offset_L, 0);
         setOwnValues();
-        const CommonPatternParams& p = common;
         Set(MaxRotation, p.maxRotation), Set(Rotation_R, p.rotationR);
         Set(RotationSpread, p.rotationSpread);
         Set(Offset_X, p.offX), Set(Offset_X_R, p.offXR), Set(Offset_X_S, p.offXS);
@@ -137,11 +137,50 @@ class PatternFixture : public ModifierFixture {
             ASSERT_EQ(mesh.faces[face].getMatID(), static_cast<MtlID>(b)) << "face " << f;
         }
         if (r.tilt.tilted) {
+            ASSERT_LT(b, boards.tiltDirections.size());
+            ASSERT_LT(b, boards.tiltAmounts.size());
+            ASSERT_LT(b, boards.tiltMins.size());
+            ASSERT_LT(b, boards.tiltExtents.size());
             ASSERT_EQ(boards.tiltDirections[b], r.tilt.direction);
             ASSERT_EQ(boards.tiltAmounts[b], r.tilt.amount);
             ASSERT_NEAR(boards.tiltMins[b], r.tilt.min, 1e-3f);
             ASSERT_NEAR(boards.tiltExtents[b], r.tilt.extent, 1e-3f);
         }
+    }
+
+    // The floor against the reference's boards: at least minBoards of them, so that the
+    // comparison means something, the same counts, and every board as AssertBoardMatches says.
+    template <typename Board>
+    void AssertBoardsMatch(const std::vector<Board>& reference, std::size_t minBoards) {
+        ASSERT_GT(reference.size(), minBoards);
+        ASSERT_NO_FATAL_FAILURE(AssertCountsMatch(reference.size()));
+        for (std::size_t b = 0; b < reference.size(); ++b) {
+            ASSERT_NO_FATAL_FAILURE(AssertBoardMatches(b, reference[b]));
+        }
+    }
+
+    // Every board stores its rotation: its base angle plus its random turn.
+    template <typename Board>
+    void AssertRotationsMatch(const std::vector<Board>& reference) {
+        ASSERT_EQ(boards.rotations.size(), reference.size());
+        for (std::size_t b = 0; b < reference.size(); ++b) {
+            ASSERT_EQ(boards.rotations[b], reference[b].rotation) << "board " << b;
+        }
+    }
+
+    // Each of the four tilt vectors holds count entries.
+    void AssertTiltsStored(std::size_t count) {
+        ASSERT_EQ(boards.tiltDirections.size(), count);
+        ASSERT_EQ(boards.tiltAmounts.size(), boards.tiltDirections.size());
+        ASSERT_EQ(boards.tiltMins.size(), boards.tiltDirections.size());
+        ASSERT_EQ(boards.tiltExtents.size(), boards.tiltDirections.size());
+    }
+
+    // Nothing laid and nothing drawn: the runtime generator is where seed started it.
+    void ExpectEmptyWithoutDraws(std::uint32_t seed) {
+        EXPECT_EQ(mesh.getNumFaces(), 0);
+        EXPECT_TRUE(boards.centres.empty());
+        EXPECT_EQ(runtime::rand(), NextOutputAfter(seed, 0));
     }
 
     Mesh mesh;

@@ -160,6 +160,19 @@ struct RefBoard {
     RefTilt tilt;
 };
 
+// Completes a board whose corners and centre are laid, in the generators' order: its random
+// turn (one or two draws, see RefDrawBoardTurn), its rotation (baseAngle plus the turn), its
+// tilt (two draws, measured before the turn), and last the turn of its corners.
+template <std::size_t N>
+void RefDrawTurnAndTilt(Lcg& g, const CommonPatternParams& p, RefBoard<N>& board, float baseAngle,
+                        float length, float width, float allowanceX, float allowanceY,
+                        const RefJitter& jitter) {
+    board.randomTurn = RefDrawBoardTurn(g, p, length, width, allowanceX, allowanceY, jitter);
+    board.rotation = baseAngle + board.randomTurn;
+    board.tilt = RefDrawTilt(g, p, board.corners, board.centre);
+    RefTurnCorners(board.corners, board.centre, board.randomTurn);
+}
+
 // What a reference layout lays, and the sequence as the layout leaves it.
 template <typename Board>
 struct RefLayout {
