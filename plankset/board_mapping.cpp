@@ -8,6 +8,7 @@
 // Draws: two per board that still has faces, in increasing board index (U flip, then V flip).
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "host/runtime/runtime_rand.h"
@@ -73,111 +74,131 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
     const bool offsetUOn = randomOffsetU && uOffsets.size() >= N && offsetPattern;
     const bool offsetVOn = randomOffsetV && vOffsets.size() >= N && offsetPattern;
 
-    // Group the faces by material id, keeping face order within a group (counting sort).
-    // A face whose id is N or more belongs to no board: it has no centre, flips or tilt, so it
-    // is left out, and its vertices, unless a board's face shares them, keep their positions
-    // and the map vertex (0, 0, 0).
+    // Which groups (material ids) hold each vertex, found in one pass over the faces. A face
+    // whose id is N or more belongs to no board: it has no centre, flips or tilt, so it is left
+    // out, and its vertices, unless a board's face shares them, keep their positions and the
+    // map vertex (0, 0, 0). A vertex is positioned and mapped by the lowest group that holds
+    // it, its owner; the few vertices held by further groups are listed beside, as pairs
+    // (vertex, group), since each of those groups still lifts them.
+    //
+    // Everything below then runs in vertex order rather than group by group: beyond 65536
+    // boards the ids wrap, so a group's boards lie far apart in the mesh, while a board's own
+    // vertices are adjacent. The result is the same, as every vertex is positioned on its own,
+    // a group's lowest height is a minimum, and a vertex's lifts are applied in group order.
     const std::size_t numGroups = std::min(N, kMaxMaterialIds);
-    std::vector<int> groupStart(numGroups + 1, 0);
+    constexpr std::uint32_t kNoGroup = 0xffffffffu;
+    std::vector<std::uint32_t> owner(static_cast<std::size_t>(numVerts), kNoGroup);
+    std::vector<std::pair<DWORD, std::uint32_t>> alsoHeld;
+    // The per-group state: the draws, the frame and the lowest height of its own vertices.
+    struct Group {
+        Matrix3 tilt;
+        Matrix3 tiltBack;
+        Matrix3 unrotate;
+        float lowest = 0.0f;
+        bool used = false;  // holds a vertex: the group takes its draws
+        bool flippedU = false;
+        bool flippedV = false;
+    };
+    std::vector<Group> groups(numGroups);
     for (const Face& f : mesh.faces) {
-        const std::size_t m = f.getMatID();
-        if (m < numGroups) ++groupStart[m + 1];
-    }
-    for (std::size_t m = 0; m < numGroups; ++m) groupStart[m + 1] += groupStart[m];
-    std::vector<int> groupFaces(static_cast<std::size_t>(groupStart[numGroups]));
-    {
-        std::vector<int> fill(groupStart.begin(), groupStart.end() - 1);
-        for (int i = 0; i < numFaces; ++i) {
-            const std::size_t m = mesh.faces[static_cast<std::size_t>(i)].getMatID();
-            if (m < numGroups) groupFaces[static_cast<std::size_t>(fill[m]++)] = i;
+        const std::uint32_t m = f.getMatID();
+        if (m >= numGroups) continue;
+        for (DWORD v : f.v) {
+            if (v >= static_cast<DWORD>(numVerts)) continue;  // a dangling index
+            groups[m].used = true;
+            std::uint32_t& o = owner[v];
+            if (o == m) continue;
+            if (o == kNoGroup) {
+                o = m;
+            } else if (m < o) {
+                alsoHeld.emplace_back(v, o);
+                o = m;
+            } else {
+                alsoHeld.emplace_back(v, m);
+            }
         }
+    }
+    // By vertex, then group; a pair can be listed more than once.
+    std::sort(alsoHeld.begin(), alsoHeld.end());
+    alsoHeld.erase(std::unique(alsoHeld.begin(), alsoHeld.end()), alsoHeld.end());
+
+    // Two draws per group that holds a vertex (every face of a board may have been clipped
+    // away), in increasing id, whatever FlipU and FlipV say, so that the flips of the boards
+    // after it do not depend on those options.
+    for (std::size_t m = 0; m < numGroups; ++m) {
+        Group& g = groups[m];
+        if (!g.used) continue;
+        g.flippedU = (runtime::rand() & 1) != 0;
+        g.flippedV = (runtime::rand() & 1) != 0;
+        if (tiltOn) {
+            g.tilt = TurnAboutZ(tiltDirections[m]);
+            g.tiltBack = Inverse(g.tilt);
+        }
+        if (rotationOn) g.unrotate = TurnAboutZ(-rotations[m]);
     }
 
     UVVert* mapVerts = mesh.mapVerts(channel);
     const Matrix3 directionBack = directionRotation ? Inverse(*directionRotation) : Matrix3();
 
-    // A vertex shared by two boards is positioned and mapped by the lower id only.
-    std::vector<std::uint8_t> mapped(static_cast<std::size_t>(numVerts), 0);
-    // The board whose vertex set last took each vertex: dedups a board's vertices in one pass.
-    std::vector<int> lastBoard(static_cast<std::size_t>(numVerts), -1);
-    std::vector<DWORD> boardVerts;
-
-    for (std::size_t m = 0; m < numGroups; ++m) {
-        const int faceBegin = groupStart[m];
-        const int faceEnd = groupStart[m + 1];
-        if (faceBegin == faceEnd) continue;  // every face of the board was clipped away
-
-        // The board's vertex set. Every vertex is processed on its own and the lowest height
-        // is a minimum, so the order within the set does not change the result.
-        boardVerts.clear();
-        for (int k = faceBegin; k < faceEnd; ++k) {
-            const Face& f =
-                mesh.faces[static_cast<std::size_t>(groupFaces[static_cast<std::size_t>(k)])];
-            for (DWORD v : f.v) {
-                if (v >= static_cast<DWORD>(numVerts)) continue;  // a dangling index
-                if (lastBoard[v] == static_cast<int>(m)) continue;
-                lastBoard[v] = static_cast<int>(m);
-                boardVerts.push_back(v);
-            }
-        }
-        if (boardVerts.empty()) continue;
-
+    // Position and map every vertex by its owner, noting each group's lowest height.
+    bool anyBelow = false;
+    for (int jj = 0; jj < numVerts; ++jj) {
+        const std::size_t j = static_cast<std::size_t>(jj);
+        const std::uint32_t m = owner[j];
+        if (m == kNoGroup) continue;
+        Group& g = groups[m];
         const Point3 c = centres[m];
-        Matrix3 tilt;
-        Matrix3 tiltBack;
-        if (tiltOn) {
-            tilt = TurnAboutZ(tiltDirections[m]);
-            tiltBack = Inverse(tilt);
-        }
-        const Matrix3 unrotate = rotationOn ? TurnAboutZ(-rotations[m]) : Matrix3();
 
-        // Drawn for every board that has faces, whatever FlipU and FlipV say, so the flips of
-        // the boards after it do not depend on those options.
-        const bool flippedU = (runtime::rand() & 1) != 0;
-        const bool flippedV = (runtime::rand() & 1) != 0;
+        // In the board's local frame: the direction undone, measured from its centre.
+        Point3 p = mesh.verts[j];
+        if (directionRotation) p = directionBack.VectorTransform(p);
+        p = p - c;
+        const Point3 q = rotationOn ? g.unrotate.VectorTransform(p) : p;
 
-        float lowest = 0.0f;
-        for (DWORD j : boardVerts) {
-            if (mapped[j]) continue;
-            mapped[j] = 1;
+        float u = q.x / uScale + 0.5f;
+        float v = q.y / vScale + 0.5f;
+        if (flipU && g.flippedU) u = 1.0f - u;
+        if (flipV && g.flippedV) v = 1.0f - v;
+        if (offsetUOn) u = u + uOffsets[m];
+        if (offsetVOn) v = v + vOffsets[m];
+        if (mapVerts) mapVerts[j] = UVVert(u, v, q.z);
 
-            // In the board's local frame: the direction undone, measured from its centre.
-            Point3 p = mesh.verts[j];
-            if (directionRotation) p = directionBack.VectorTransform(p);
-            p = p - c;
-            const Point3 q = rotationOn ? unrotate.VectorTransform(p) : p;
-
-            float u = q.x / uScale + 0.5f;
-            float v = q.y / vScale + 0.5f;
-            if (flipU && flippedU) u = 1.0f - u;
-            if (flipV && flippedV) v = 1.0f - v;
-            if (offsetUOn) u = u + uOffsets[m];
-            if (offsetVOn) v = v + vOffsets[m];
-            if (mapVerts) mapVerts[j] = UVVert(u, v, q.z);
-
-            // The raise grows along the tilt direction; the board's own rotation is not undone
-            // for it, as its span was measured on the corners before the board was turned.
-            if (tiltOn && p.z > kTiltMinHeight) {
-                p = tilt.VectorTransform(p);
-                const float extent = tiltExtents[m];
-                // A board with no extent along its tilt direction has no area to tilt; the
-                // division would give no number.
-                if (extent != 0.0f) p.z = (p.x - tiltMins[m]) / extent * tiltAmounts[m] + p.z;
-                p = tiltBack.VectorTransform(p);
-            }
-
-            p = p + c;
-            if (directionRotation) p = directionRotation->VectorTransform(p);
-            mesh.verts[j] = p;
-            if (lowest > p.z) lowest = p.z;
+        // The raise grows along the tilt direction; the board's own rotation is not undone
+        // for it, as its span was measured on the corners before the board was turned.
+        if (tiltOn && p.z > kTiltMinHeight) {
+            p = g.tilt.VectorTransform(p);
+            const float extent = tiltExtents[m];
+            // A board with no extent along its tilt direction has no area to tilt; the
+            // division would give no number.
+            if (extent != 0.0f) p.z = (p.x - tiltMins[m]) / extent * tiltAmounts[m] + p.z;
+            p = g.tiltBack.VectorTransform(p);
         }
 
-        // Lift: the board's upper vertices move up until its lowest processed vertex is at 0.
-        // The undersides (exactly 0) stay on the floor.
-        if (lowest < 0.0f) {
-            for (DWORD j : boardVerts) {
-                float& z = mesh.verts[j].z;
-                if (z != 0.0f) z = z - lowest;
+        p = p + c;
+        if (directionRotation) p = directionRotation->VectorTransform(p);
+        mesh.verts[j] = p;
+        if (g.lowest > p.z) {
+            g.lowest = p.z;
+            anyBelow = true;
+        }
+    }
+
+    // Lift: each group moves the upper vertices it holds up until its lowest own vertex is at
+    // 0, the owner first and then the other groups in increasing id. The undersides (exactly
+    // 0) stay on the floor.
+    if (anyBelow) {
+        auto lift = [](float& z, float lowest) {
+            if (lowest < 0.0f && z != 0.0f) z = z - lowest;
+        };
+        auto also = alsoHeld.begin();
+        for (int jj = 0; jj < numVerts; ++jj) {
+            const std::size_t j = static_cast<std::size_t>(jj);
+            const std::uint32_t m = owner[j];
+            if (m == kNoGroup) continue;
+            float& z = mesh.verts[j].z;
+            lift(z, groups[m].lowest);
+            for (; also != alsoHeld.end() && also->first == j; ++also) {
+                lift(z, groups[also->second].lowest);
             }
         }
     }

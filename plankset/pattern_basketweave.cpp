@@ -25,8 +25,10 @@ void PlanksetMod::BuildBasketWeavePattern(
     const int n = pb->GetInt(BasketWeaveSubBoards, 0, 0);
     const float g = pb->GetFloat(GroutLength, 0, 0) * s;  // the gap in both directions
     const float P = g + L;                                // pitch of the cells
-    const float w = (L - static_cast<float>(n - 1) * g) / static_cast<float>(n);
-    const float q = w + g;  // pitch of the boards inside a cell
+    // Width and pitch of the boards inside a cell; only a cell that holds boards needs them, so
+    // a count below 1 neither divides by zero nor overflows in n - 1.
+    const float w = n > 0 ? (L - static_cast<float>(n - 1) * g) / static_cast<float>(n) : 0.0f;
+    const float q = w + g;
     const float A = pb->GetFloat(MaxOverlap, 0, 0) * s + g;
 
     JitterParams jp;
@@ -57,8 +59,9 @@ void PlanksetMod::BuildBasketWeavePattern(
     MeshDelta edit(boardMesh);
     // Cells without boards (a sub-board count below 1, reachable only from a script or a
     // preset) make an empty floor that draws nothing: skip the walk over the grid, which could
-    // be long for nothing.
-    if (n > 0) {
+    // be long for nothing. So does a cell pitch of 0 or less (Length and GroutLength both 0, or
+    // a negative value from a script), which would never move the rows or cells on.
+    if (n > 0 && P > 0.0f) {
         LayoutStep rowStep;
         int k = 0;
         float y = startY;

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "host/runtime/runtime_rand.h"
 #include "plankset/testing/pattern_fixture.h"
+#include "testing/fp_trap.h"
 
 namespace plankset {
 namespace {
@@ -132,7 +134,10 @@ TEST_F(BasketWeavePatternTest, MatchesAnIndependentComputationOfTheDraws) {
     for (const NamedCase& c : Cases()) {
         SCOPED_TRACE(c.name);
         Apply(c.params);
-        Build(box, 4242);
+        {
+            ScopedFpTrap trap;
+            Build(box, 4242);
+        }
         BasketLayout ref = ReferenceBasketWeave(c.params, box, 4242);
 
         const bool tilted = c.params.tilt * c.params.scale > 0.00001f;
@@ -302,13 +307,18 @@ TEST_F(BasketWeavePatternTest, JitterAndRotationWithoutOverlapNeverOverlap) {
     EXPECT_GT(turned, count / 2);
 }
 
+// The board width, which divides by the count, must not be worked out for an empty cell: no
+// division by zero, and no overflow in the count less one.
 TEST_F(BasketWeavePatternTest, NoSubBoardsGiveAnEmptyFloorWithoutDraws) {
-    for (int n : {0, -3}) {
+    for (int n : {0, -3, INT_MIN}) {
         SCOPED_TRACE(n);
         BasketParams p = Varied();
         p.subBoards = n;
         Apply(p);
-        Build(Box3(Point3(0, 0, 0), Point3(5000, 5000, 0)), 31);
+        {
+            ScopedFpTrap trap;
+            Build(Box3(Point3(0, 0, 0), Point3(5000, 5000, 0)), 31);
+        }
         ExpectEmptyWithoutDraws(31);
         EXPECT_EQ(mesh.getNumVerts(), 0);
         EXPECT_TRUE(boards.rotations.empty());
@@ -344,6 +354,19 @@ TEST_F(BasketWeavePatternTest, LoopsThatCannotAdvanceEnd) {
         Build(Box3(Point3(0, 0, 0), Point3(5000, 4000, 0)), 7);
         EXPECT_LT(BoardCount(), 100000);
         EXPECT_EQ(runtime::rand(), NextOutputAfter(7, 9 * BoardCount()));
+    }
+}
+
+// A pitch of 0 or less would never move the layout on: the floor stays empty and draws nothing.
+TEST_F(BasketWeavePatternTest, APitchOfZeroOrLessLaysNothing) {
+    const std::pair<float, float> cases[] = {{0.0f, 0.0f}, {1000.0f, -1000.0f}, {-500.0f, 0.2f}};
+    for (const auto& [length, grout] : cases) {
+        BasketParams p;
+        p.length = length, p.grout = grout;
+        Apply(p);
+        Build(Box3(Point3(0, 0, 0), Point3(5000, 4000, 0)), 7);
+        EXPECT_EQ(BoardCount(), 0) << length;
+        EXPECT_EQ(runtime::rand(), NextOutputAfter(7, 0)) << length;
     }
 }
 

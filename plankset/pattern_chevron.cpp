@@ -85,12 +85,12 @@ void PlanksetMod::BuildChevronPattern(Box3 patternBox, Mesh& boardMesh,
     const float rowStep = gwv + hv;
 
     MeshDelta edit(boardMesh);
-    // A board whose long edges have no length (Length at most tan(a) x Width) is no board: its
-    // ends meet or cross, and its x step is usually 0 or negative too. A board or row step of 0
-    // or less (a width of 0 without row grout, an angle beyond the range from a script) would
-    // never carry its loop past the limit. Lay nothing in these cases; every layout that ends by
-    // itself and has boards of positive length keeps its boards and draws.
-    const bool canLay = !(g <= 0.0f) && !(xStep <= 0.0f) && !(rowStep <= 0.0f);
+    // A board or row step of 0 or less (a long edge g of 0 or less without enough gap, a width
+    // of 0 without row grout, an angle beyond the range from a script) would never carry its
+    // loop past the limit: lay nothing then. Every layout that ends by itself keeps its boards
+    // and draws, also one whose boards have no long edge (g <= 0) but a gap wide enough to move
+    // the row on.
+    const bool canLay = !(xStep <= 0.0f) && !(rowStep <= 0.0f);
     LayoutStep rowAdvance;
     int i = 0;
     float rowY = startY;

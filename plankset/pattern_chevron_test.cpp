@@ -359,8 +359,8 @@ TEST_F(ChevronPatternTest, ZeroWidthBoardsStoreOffsetZero) {
     EXPECT_EQ(runtime::rand(), NextOutputAfter(13, 9 * MeshBoardCount()));
 }
 
-// Layouts whose steps do not move on, or whose boards have no long edge: each must end. Where a
-// step or the long edge is 0 or negative the layout is empty and nothing is drawn.
+// Layouts whose steps do not move on: each must end. Where a step is 0 or negative the layout
+// is empty and nothing is drawn.
 TEST_F(ChevronPatternTest, LoopsThatCannotAdvanceEnd) {
     struct Case {
         const char* name;
@@ -372,11 +372,8 @@ TEST_F(ChevronPatternTest, LoopsThatCannotAdvanceEnd) {
     p.length = 50, p.width = 70;  // at 45 degrees: long edge -20, board step about -13.9
     cases.push_back({"negative long edge", p, true});
     p = ChevronParams();
-    p.length = 50, p.width = 70, p.groutLength = 40;  // the step is positive, the edge is not
-    cases.push_back({"negative long edge with a wide gap", p, true});
-    p = ChevronParams();
-    p.length = 0, p.angle = 0;
-    cases.push_back({"long edge 0", p, true});
+    p.length = 0, p.angle = 0, p.groutLength = 0;
+    cases.push_back({"long edge 0 without gap", p, true});
     p = ChevronParams();
     p.width = 0, p.groutLength = 0;
     cases.push_back({"row step 0: no width and no row gap", p, true});
@@ -398,6 +395,35 @@ TEST_F(ChevronPatternTest, LoopsThatCannotAdvanceEnd) {
         Build(Box3(Point3(0, 0, 0), Point3(5000, 4000, 0)), 7);
         EXPECT_LT(mesh.getNumFaces(), 200000);
         if (c.empty) ExpectEmptyWithoutDraws(7);
+    }
+}
+
+// Boards whose long edge is 0 or negative still make a layout that ends when the gap moves each
+// board on: they are laid draw for draw, and a board of no length gets the offset 0.
+TEST_F(ChevronPatternTest, BoardsWithoutALongEdgeAreLaidWhenTheGapMovesTheRowOn) {
+    struct Case {
+        const char* name;
+        float length, width, angle, grout;
+    };
+    const Case cases[] = {
+        {"negative long edge with a wide gap", 50, 70, 45 * kDegree, 40},
+        {"long edge 0 with the default gap", 0, 70, 0, 0.2f},
+    };
+    const Box3 box(Point3(0, 0, 0), Point3(600, 400, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChevronParams p;
+        p.length = c.length, p.width = c.width, p.angle = c.angle, p.groutLength = c.grout;
+        Apply(p);
+        {
+            ScopedFpTrap trap;
+            Build(box, 7);
+        }
+        ChevronLayout ref = ReferenceChevron(p, box, 7);
+        ASSERT_FALSE(ref.boards.empty());
+        ASSERT_NO_FATAL_FAILURE(AssertBoardsMatch(ref.boards, 4u));
+        for (float u : boards.uOffsets) ASSERT_EQ(u, 0.0f);
+        EXPECT_EQ(runtime::rand(), ref.after.Next());
     }
 }
 

@@ -67,10 +67,13 @@ void PlanksetMod::BuildHexagonPattern(Box3 patternBox, Mesh& boardMesh,
     const float limitX = (h + W) + g;
     const float tilePitch = (h + h) + g;
 
+    // A row or tile pitch of 0 or less (Length and GroutLength both 0, or a negative value from
+    // a script) would never move the rows or tiles on: the floor stays empty and draws nothing.
+    const bool canLay = rowPitch > 0.0f && tilePitch > 0.0f;
     LayoutStep rowStep;
     int k = 0;
     float y = startY;
-    for (int r = 0; y < limitY; ++r) {
+    for (int r = 0; canLay && y < limitY; ++r) {
         LayoutStep tileStep;
         float x = r % 2 != 0 ? oddStartX : evenStartX;
         while (x < limitX) {

@@ -8,6 +8,7 @@
 
 #include "host/runtime/runtime_rand.h"
 #include "plankset/testing/pattern_fixture.h"
+#include "testing/fp_trap.h"
 
 namespace plankset {
 namespace {
@@ -110,7 +111,10 @@ TEST_F(HexagonPatternTest, MatchesAnIndependentComputationOfTheDraws) {
         const Box3 box = c.params.radius > 500 ? Box3(Point3(-100, -50, 0), Point3(9000, 7000, 0))
                                                : Box3(Point3(-100, -50, 0), Point3(900, 400, 0));
         Apply(c.params);
-        Build(box, 4242);
+        {
+            ScopedFpTrap trap;
+            Build(box, 4242);
+        }
         HexLayout ref = ReferenceHexagon(c.params, box, 4242);
 
         const bool tilted = c.params.tilt * c.params.scale > 0.00001f;
@@ -357,6 +361,19 @@ TEST_F(HexagonPatternTest, LoopsThatCannotAdvanceEnd) {
         Build(Box3(Point3(0, 0, 0), Point3(5000, 4000, 0)), 7);
         EXPECT_LT(BoardCount(), 100000);
         EXPECT_EQ(runtime::rand(), NextOutputAfter(7, 9 * BoardCount()));
+    }
+}
+
+// A pitch of 0 or less would never move the layout on: the floor stays empty and draws nothing.
+TEST_F(HexagonPatternTest, APitchOfZeroOrLessLaysNothing) {
+    const std::pair<float, float> cases[] = {{0.0f, 0.0f}, {-500.0f, 0.2f}};  // radius, gap
+    for (const auto& [radius, grout] : cases) {
+        HexParams p;
+        p.radius = radius, p.grout = grout;
+        Apply(p);
+        Build(Box3(Point3(0, 0, 0), Point3(5000, 4000, 0)), 7);
+        EXPECT_EQ(BoardCount(), 0) << radius;
+        EXPECT_EQ(runtime::rand(), NextOutputAfter(7, 0)) << radius;
     }
 }
 

@@ -138,6 +138,13 @@ TEST(SkewedOffset, WorkedValues) {
     }
 }
 
+// Each branch is evaluated in single precision in one fixed order (divide, then multiply);
+// these pairs round differently under any other order.
+TEST(SkewedOffset, SinglePrecisionOrderIsFixed) {
+    EXPECT_EQ(SkewedOffset(0.7f, 0.1f), -0.533333302f);   // not -0.533333361 (x * r / d)
+    EXPECT_EQ(SkewedOffset(0.1f, 0.95f), 0.0999999046f);  // not 0.0999997854 ((r - 1) * (d / x))
+}
+
 TEST(SkewedOffset, EndsAreTestedInDoublePrecision) {
     // 0.00001 in single precision lies below the double constant: always -1.
     EXPECT_EQ(SkewedOffset(0.00001f, 0.7f), -1.0f);
@@ -388,6 +395,32 @@ TEST_F(EvalTest, VariationOfAFlatColour) {
         Apply(k.v);
         for (int key : {0, 1, 2, 77}) ExpectColorNear(ColorOf(key), k.expected, 1e-5f);
     }
+}
+
+// The hue and saturation steps are single-precision sums and products in a fixed order: the
+// offset is scaled and added to the base before the one division. These values round
+// differently when the division is spread over the terms.
+TEST_F(EvalTest, HueAndSaturationFollowTheirSinglePrecisionOrder) {
+    SetInt(param::use_color, 1);
+    Variation hue;  // offset exactly +1: hue = (1 * 1 + 46) / 360 + 0
+    hue.rndHue = 1;
+    hue.allHue = 46;
+    hue.occHue = 100;
+    pb->SetValue(param::sub_color, 0, Color(1, 0, 0), 0);
+    Apply(hue);
+    const Color hueShifted = HSVtoRGB(Color((1.0f * 1.0f + 46.0f) / 360.0f, 1.0f, 1.0f));
+    ASSERT_NE(hueShifted, HSVtoRGB(Color(1.0f / 360.0f + 46.0f / 360.0f, 1.0f, 1.0f)));
+    EXPECT_EQ(ColorOf(5), AColor(hueShifted));
+
+    Variation sat;  // no offset: saturation = (30 / 100) * 0.7
+    sat.allSat = 30;
+    const Color pink(1.0f, 0.3f, 0.3f);
+    pb->SetValue(param::sub_color, 0, pink, 0);
+    Apply(sat);
+    const float s0 = RGBtoHSV(pink).g;
+    const Color desaturated = HSVtoRGB(Color(0.0f, (30.0f / 100.0f) * s0, 1.0f));
+    ASSERT_NE(desaturated, HSVtoRGB(Color(0.0f, (30.0f * s0) / 100.0f, 1.0f)));
+    EXPECT_EQ(ColorOf(5), AColor(desaturated));
 }
 
 TEST_F(EvalTest, AlphaIsAlwaysOne) {

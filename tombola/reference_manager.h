@@ -216,15 +216,15 @@ class ReferenceManager : public Base, public virtual IReferenceManager {
     }
 
     BOOL IsRealDependency(ReferenceTarget* target) override {
-        const int i = FindTargetIndex(target);
-        if (i < 0) return TRUE;
-        return records[static_cast<std::size_t>(i)]->IsWeak() ? FALSE : TRUE;
+        const ReferenceRecord* r = RecordHolding(target);
+        if (!r) return TRUE;
+        return r->IsWeak() ? FALSE : TRUE;
     }
 
     BOOL ShouldPersistWeakRef(RefTargetHandle target) override {
-        const int i = FindTargetIndex(target);
-        if (i < 0) return TRUE;
-        return records[static_cast<std::size_t>(i)]->IsPersistent() ? TRUE : FALSE;
+        const ReferenceRecord* r = RecordHolding(target);
+        if (!r) return TRUE;
+        return r->IsPersistent() ? TRUE : FALSE;
     }
 
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
@@ -284,6 +284,13 @@ class ReferenceManager : public Base, public virtual IReferenceManager {
             if ((r ? r->target : nullptr) == target) return i;
         }
         return -1;
+    }
+
+    // The record at the first position that holds target, or null when none does. A position
+    // without a record holds a null target but has no record to answer for it.
+    const ReferenceRecord* RecordHolding(ReferenceTarget* target) const {
+        const int i = FindTargetIndex(target);
+        return i < 0 ? nullptr : records[static_cast<std::size_t>(i)];
     }
 
     // The table position of position p of dynamic slot s, in 32 bits; -1 for a slot that does

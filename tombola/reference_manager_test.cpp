@@ -82,6 +82,26 @@ TEST(ReferenceManager, WeakAndPersistFlagsAnswerTheHostsQuestions) {
     m.DeleteAllRefs();
 }
 
+// A position without a record holds nothing: asking about a null target there must not
+// reach for a record, and a clone passes the empty position on.
+TEST(ReferenceManager, APositionWithoutARecordCountsAsNoRecord) {
+    Manager from;
+    auto* weak = new FlatTexmap(AColor(0, 1, 0, 1));
+    from.Records()->CreateRecord(1, 0, nullptr, weak, true, false);
+    ASSERT_EQ(from.NumRefs(), 2);
+    ASSERT_FALSE(from.Records()->HasRecord(0));
+    EXPECT_EQ(from.IsRealDependency(nullptr), TRUE);
+    EXPECT_EQ(from.ShouldPersistWeakRef(nullptr), TRUE);
+
+    Manager to;
+    to.Records()->CreateRecord(1, 0, nullptr, nullptr, true, false);
+    to.BaseClone(&from, &to, NewRemapDir());
+    EXPECT_EQ(to.GetReference(0), nullptr);
+    EXPECT_EQ(to.GetReference(1), weak);
+    to.DeleteAllRefs();
+    from.DeleteAllRefs();
+}
+
 TEST(ReferenceManager, MessagesReachTheRecordsCallbackUnchanged) {
     Manager m;
     auto* target = new FlatTexmap(AColor(1, 0, 0, 1));

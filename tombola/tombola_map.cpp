@@ -170,16 +170,16 @@ void TombolaMapDlgProc::SetThing(ReferenceTarget* m) {
 
 RefResult TombolaMap::OnParamBlockMessage(RefMessage& message, PartID& partID) {
     (void)partID;
+    // Without a block (a message after it was deleted) no parameter is named.
     IParamBlock2* pb = pblock;
-    if (!pb) return REF_SUCCEED;
+    const ParamID id = pb ? pb->LastNotifyParamID() : ParamID(-1);
     if (message == REFMSG_CHANGE) {
         cacheValidity = NEVER;
-        const ParamID id = pb->LastNotifyParamID();
         TombolaMapParamBlockDesc.InvalidateUI(id, -1);
         // A named parameter changed: the viewport picture is stale.
         if (id != -1) DiscardTexHandle();
     } else if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
-        if (pb->LastNotifyParamID() != param::submaps) return REF_SUCCEED;
+        if (id != param::submaps) return REF_SUCCEED;
         // The sub-texture table changed: rebuild the weighted list at once.
         cacheValidity = NEVER;
         Interval valid = NEVER;

@@ -221,6 +221,17 @@ TEST_F(MapTest, ListDialogClosesWhenNoMaterialUsesTheMap) {
     EXPECT_EQ(map->listViewValue, nullptr);
 }
 
+TEST_F(MapTest, ARefDeletedMessageChecksForUsersEvenWithoutABlock) {
+    map->ReplaceReference(0, nullptr, TRUE);
+    map->listViewValue = FakeListView();
+    // The record of reference 0 now holds no target: a message naming none reaches it.
+    PartID part = PART_ALL;
+    EXPECT_EQ(map->NotifyRefChanged(FOREVER, nullptr, part, REFMSG_REF_DELETED, TRUE), REF_SUCCEED);
+    EXPECT_EQ(map->listViewValue, nullptr);
+    EXPECT_EQ(map->NotifyRefChanged(FOREVER, nullptr, part, REFMSG_CHANGE, TRUE), REF_SUCCEED);
+    EXPECT_EQ(map->cacheValidity, NEVER);
+}
+
 TEST_F(MapTest, RolloutGetsAFreshProcedureEachTime) {
     ParamDlg* dlg = map->CreateParamDlg(nullptr, nullptr);
     ASSERT_NE(dlg, nullptr);

@@ -151,6 +151,19 @@ TEST(ParamTables, TexturesAreReferencesOfTheBlock) {
     EXPECT_EQ(o.pb->GetReference(0), c);
 }
 
+TEST(ParamTables, ATextureDeletedElsewhereLeavesAnEmptyEntryAndTellsTheOwner) {
+    Owner o;
+    auto* a = new Tex();
+    o.pb->SetCount(maps, 2);
+    o.pb->SetValue(maps, 0, a, 1);
+    o.heard.clear();
+    a->DeleteThis();
+    EXPECT_EQ(o.pb->GetTexmap(maps, 0, 1), nullptr);
+    EXPECT_EQ(o.pb->GetReference(0), nullptr);
+    EXPECT_EQ(o.heard, (std::vector<Owner::Heard>{{REFMSG_CHANGE, maps}}));
+    EXPECT_EQ(o.pb->LastNotifyParamID(), -1);
+}
+
 TEST(ParamTables, ABlockLetsItsTexturesGoWhenItDies) {
     int deaths = 0;
     {

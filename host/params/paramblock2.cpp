@@ -662,6 +662,21 @@ void IParamBlock2::SetReference(int i, RefTargetHandle target) {
     if (Slot* s = FindRef(i)) s->r = target;
 }
 
+RefResult IParamBlock2::NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget,
+                                         PartID& partID, RefMessage message, BOOL propagate) {
+    (void)changeInt, (void)partID, (void)propagate;
+    if (message != REFMSG_TARGET_DELETED || !hTarget) return REF_SUCCEED;
+    for (std::size_t k = 0; k < desc->paramdefs.size(); ++k) {
+        if (!IsTexmapType(desc->paramdefs[k].type)) continue;
+        bool held = false;
+        for (Slot& slot : values[k]) {
+            if (slot.r == hTarget) slot.r = nullptr, held = true;
+        }
+        if (held) Changed(desc->paramdefs[k].id);
+    }
+    return REF_SUCCEED;
+}
+
 void IParamBlock2::DefineParamAlias(const wchar_t* alias, ParamID id, int tab) {
     (void)tab;
     if (!alias || desc->IDtoIndex(id) < 0) return;

@@ -254,10 +254,10 @@ class IParamBlock2 : public ReferenceTarget {
 
     // ReferenceTarget: the clone refers to clones of the block's textures.
     ReferenceTarget* Clone(RemapDir& remap) override;
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
-                               BOOL) override {
-        return REF_SUCCEED;
-    }
+    // A texture the block holds that is deleted leaves its entry empty, and the owner hears of
+    // it as a change of that parameter, so that nobody keeps the texture's address.
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
     SClass_ID SuperClassID() override { return PARAMETER_BLOCK2_CLASS_ID; }
 
   protected:
