@@ -85,7 +85,11 @@ void PlanksetMod::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INo
     if (mesh.getNumFaces() == 0) return;
 
     // Plane frame: face 0's plane turned onto XY, then the Center sub-object's transform.
-    const Point3 n = mesh.FaceNormal(0, true);
+    Point3 n = mesh.FaceNormal(0, true);
+    // A face 0 of zero area has no normal (it normalises to the zero vector), which would make
+    // R a mere scale by cos(acos(0)) and the plane pass through the object's origin: take such
+    // a base as facing +Z, in the plane through face 0 parallel to XY.
+    if (n == Point3::Origin) n = Point3::ZAxis;
     const Matrix3 R = RotationOntoZ(n);
     const Point3 c = mesh.FaceCenter(0);
     const float d = n % c;

@@ -233,6 +233,29 @@ TEST_F(EvaluationTest, FloorFollowsTheBaseIntoItsPlane) {
     EXPECT_NEAR(lo, -4.5f, 1e-3f);
 }
 
+TEST_F(EvaluationTest, ZeroAreaFirstFaceStillLaysTheFloorOnTheBase) {
+    // Face 0 has its three corners on the bottom edge: no normal, so the test warns. After OK
+    // the floor must still lie on the base, not in a frame scaled by the undefined normal.
+    Mesh base = Rectangle(5000, 4000, 2.0f);
+    base.setNumVerts(5, true);
+    base.verts[4] = Point3(2500, 0, 2.0f);
+    base.setNumFaces(3, true);
+    base.faces[2] = base.faces[1];
+    base.faces[1] = base.faces[0];
+    base.faces[0].setVerts(0, 4, 1);
+    answer = IDOK;
+    Mesh out = Evaluate(base);
+    EXPECT_EQ(BoxesWithCaption(L"Input Mesh Warning"), 1);
+    ASSERT_GT(out.getNumFaces(), 100);
+    const Box3 box = out.getBoundingBox();
+    EXPECT_GE(box.pmin.x, -0.01f);
+    EXPECT_LE(box.pmax.x, 5000.01f);
+    EXPECT_GE(box.pmin.y, -0.01f);
+    EXPECT_LE(box.pmax.y, 4000.01f);
+    EXPECT_FLOAT_EQ(box.pmin.z, 2.0f);
+    EXPECT_FLOAT_EQ(box.pmax.z, 3.5f);
+}
+
 TEST_F(EvaluationTest, DirectionTurnsTheBoards) {
     SetInt(DoExtrude, 0);
     SetInt(DoBevel, 0);
