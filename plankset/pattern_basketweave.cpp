@@ -4,6 +4,7 @@
 // rotation and tilt; its base angle (0 or a quarter turn) is stored in `rotations` with the
 // random part added.
 #include "plankset/board_primitives.h"
+#include "plankset/pattern_params.h"
 #include "plankset/plankset_mod.h"
 #include "plankset/plankset_params.h"
 
@@ -31,23 +32,9 @@ void PlanksetMod::BuildBasketWeavePattern(
     const float q = w + g;
     const float A = pb->GetFloat(MaxOverlap, 0, 0) * s + g;
 
-    JitterParams jp;
-    jp.s = s;
-    jp.offsetX = pb->GetFloat(Offset_X, 0, 0);
-    jp.offsetXR = pb->GetFloat(Offset_X_R, 0, 0);
-    jp.offsetXS = pb->GetFloat(Offset_X_S, 0, 0);
-    jp.offsetY = pb->GetFloat(Offset_Y, 0, 0);
-    jp.offsetYR = pb->GetFloat(Offset_Y_R, 0, 0);
-    jp.offsetYS = pb->GetFloat(Offset_Y_S, 0, 0);
-    jp.offsetLock = pb->GetInt(Offset_L, 0, 0) != 0;
-    const JitterBounds jitterBounds = MakeJitterBounds(jp, A, A);
+    const JitterBounds jitterBounds = MakeJitterBounds(ReadJitterParams(pb, s), A, A);
 
-    const float maxRotation = pb->GetFloat(MaxRotation, 0, 0);
-    const float minRotation = pb->GetFloat(Rotation_R, 0, 0);
-    const float rotationSpread = pb->GetFloat(RotationSpread, 0, 0);
-    const float tiltMax = pb->GetFloat(Tilt, 0, 0) * s;
-    const float tiltMin = pb->GetFloat(Tilt_R, 0, 0) * s;
-    const float tiltSkew = pb->GetFloat(Tilt_S, 0, 0);
+    const BoardVariation variation = ReadBoardVariation(pb, s);
 
     const Point3 pmin = patternBox.pmin;
     const float W = patternBox.pmax.x - pmin.x;
@@ -102,13 +89,15 @@ void PlanksetMod::BuildBasketWeavePattern(
                     // The base angle is already in the corners; only the random part turns
                     // the board, but both go into `rotations`.
                     StoreForBoard(rotations, k, baseRotation);
-                    const float rot = RandomBoardRotation(maxRotation, minRotation, rotationSpread,
-                                                          L, w, A, A, jitter.y, jitter.x);
+                    const float rot = RandomBoardRotation(
+                        variation.maxRotation, variation.minRotation, variation.rotationSpread, L,
+                        w, A, A, jitter.y, jitter.x);
                     rotations[static_cast<std::size_t>(k)] =
                         rot + rotations[static_cast<std::size_t>(k)];
 
-                    SetupBoardTilt(edit, centre, v, k, tiltMax, tiltMin, tiltSkew, tiltDirections,
-                                   tiltAmounts, tiltMins, tiltExtents);
+                    SetupBoardTilt(edit, centre, v, k, variation.tiltMax, variation.tiltMin,
+                                   variation.tiltSkew, tiltDirections, tiltAmounts, tiltMins,
+                                   tiltExtents);
                     RotateBoard(edit, v, centre, rot);
 
                     // U and V offsets: drawn to keep the sequence, never used by this pattern.

@@ -3,6 +3,7 @@
 // gets its own displacement along and across its length, rotation and tilt; there are no random
 // lengths, widths, row offsets or texture offsets.
 #include "plankset/board_primitives.h"
+#include "plankset/pattern_params.h"
 #include "plankset/plankset_mod.h"
 #include "plankset/plankset_params.h"
 
@@ -40,23 +41,10 @@ void PlanksetMod::BuildHerringbonePattern(
     const float allowanceX = overlap + gl;
     const float allowanceY = overlap + gl;
 
-    JitterParams jp;
-    jp.s = s;
-    jp.offsetX = pb->GetFloat(Offset_X, 0, 0);
-    jp.offsetXR = pb->GetFloat(Offset_X_R, 0, 0);
-    jp.offsetXS = pb->GetFloat(Offset_X_S, 0, 0);
-    jp.offsetY = pb->GetFloat(Offset_Y, 0, 0);
-    jp.offsetYR = pb->GetFloat(Offset_Y_R, 0, 0);
-    jp.offsetYS = pb->GetFloat(Offset_Y_S, 0, 0);
-    jp.offsetLock = pb->GetInt(Offset_L, 0, 0) != 0;
-    const JitterBounds jitterBounds = MakeJitterBounds(jp, allowanceX, allowanceY);
+    const JitterBounds jitterBounds =
+        MakeJitterBounds(ReadJitterParams(pb, s), allowanceX, allowanceY);
 
-    const float maxRotation = pb->GetFloat(MaxRotation, 0, 0);
-    const float minRotation = pb->GetFloat(Rotation_R, 0, 0);
-    const float rotationSpread = pb->GetFloat(RotationSpread, 0, 0);
-    const float tiltMax = pb->GetFloat(Tilt, 0, 0) * s;
-    const float tiltMin = pb->GetFloat(Tilt_R, 0, 0) * s;
-    const float tiltSkew = pb->GetFloat(Tilt_S, 0, 0);
+    const BoardVariation variation = ReadBoardVariation(pb, s);
 
     const Point3 pmin = patternBox.pmin;
     const float boxW = patternBox.pmax.x - pmin.x;
@@ -124,14 +112,15 @@ void PlanksetMod::BuildHerringbonePattern(
 
                 // Every board stores its angle: the base angle alone when rotation is off.
                 StoreForBoard(rotations, i, odd ? kOddAngle : kEvenAngle);
-                const float rot =
-                    RandomBoardRotation(maxRotation, minRotation, rotationSpread, Ls, Ws,
-                                        allowanceY, allowanceX, jitter.y, jitter.x);
+                const float rot = RandomBoardRotation(variation.maxRotation, variation.minRotation,
+                                                      variation.rotationSpread, Ls, Ws, allowanceY,
+                                                      allowanceX, jitter.y, jitter.x);
                 rotations[static_cast<std::size_t>(i)] =
                     rot + rotations[static_cast<std::size_t>(i)];
 
-                SetupBoardTilt(edit, c, v, i, tiltMax, tiltMin, tiltSkew, tiltDirections,
-                               tiltAmounts, tiltMins, tiltExtents);
+                SetupBoardTilt(edit, c, v, i, variation.tiltMax, variation.tiltMin,
+                               variation.tiltSkew, tiltDirections, tiltAmounts, tiltMins,
+                               tiltExtents);
                 // Only the random part: the base angle is already in the corners.
                 RotateBoard(edit, v, c, rot);
                 ++i;

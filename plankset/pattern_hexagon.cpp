@@ -3,6 +3,7 @@
 // is a board with its own displacement, rotation and tilt. Unlike the quad patterns, each tile
 // goes into the mesh at once, and its tilt and rotation work on the mesh's own vertices.
 #include "plankset/board_primitives.h"
+#include "plankset/pattern_params.h"
 #include "plankset/plankset_mod.h"
 #include "plankset/plankset_params.h"
 
@@ -28,26 +29,12 @@ void PlanksetMod::BuildHexagonPattern(Box3 patternBox, Mesh& boardMesh,
     const float g = pb->GetFloat(GroutLength, 0, 0) * s;
     const float A = pb->GetFloat(MaxOverlap, 0, 0) * s + g;
 
-    JitterParams jp;
-    jp.s = s;
-    jp.offsetX = pb->GetFloat(Offset_X, 0, 0);
-    jp.offsetXR = pb->GetFloat(Offset_X_R, 0, 0);
-    jp.offsetXS = pb->GetFloat(Offset_X_S, 0, 0);
-    jp.offsetY = pb->GetFloat(Offset_Y, 0, 0);
-    jp.offsetYR = pb->GetFloat(Offset_Y_R, 0, 0);
-    jp.offsetYS = pb->GetFloat(Offset_Y_S, 0, 0);
-    jp.offsetLock = pb->GetInt(Offset_L, 0, 0) != 0;
-    const JitterBounds jitterBounds = MakeJitterBounds(jp, A, A);
+    const JitterBounds jitterBounds = MakeJitterBounds(ReadJitterParams(pb, s), A, A);
 
-    const float maxRotation = pb->GetFloat(MaxRotation, 0, 0);
-    const float minRotation = pb->GetFloat(Rotation_R, 0, 0);
-    const float rotationSpread = pb->GetFloat(RotationSpread, 0, 0);
+    const BoardVariation variation = ReadBoardVariation(pb, s);
     // Stored whenever the parameter is not 0, so a rotation at or below the "off" threshold
     // stores zeros (and a value that is not a number stores as well).
-    const bool storeRotation = maxRotation != 0.0f;
-    const float tiltMax = pb->GetFloat(Tilt, 0, 0) * s;
-    const float tiltMin = pb->GetFloat(Tilt_R, 0, 0) * s;
-    const float tiltSkew = pb->GetFloat(Tilt_S, 0, 0);
+    const bool storeRotation = variation.maxRotation != 0.0f;
 
     // The outline relative to the centre, counter-clockwise from the bottom vertex.
     const Point3 outline[6] = {Point3(0.0f, -R, 0.0f),     Point3(h, -R * 0.5f, 0.0f),
@@ -84,12 +71,14 @@ void PlanksetMod::BuildHexagonPattern(Box3 patternBox, Mesh& boardMesh,
             const DWORD v = AddHexagonBoard(boardMesh, p, k);
             StoreForBoard(centres, k, c);
 
-            const float rot = RandomBoardRotation(maxRotation, minRotation, rotationSpread,
-                                                  2.0f * R, 2.0f * R, A, A, jitter.y, jitter.x);
+            const float rot = RandomBoardRotation(variation.maxRotation, variation.minRotation,
+                                                  variation.rotationSpread, 2.0f * R, 2.0f * R, A,
+                                                  A, jitter.y, jitter.x);
             if (storeRotation) StoreForBoard(rotations, k, rot);
 
-            SetupBoardTiltOnMesh(boardMesh, c, v, k, tiltMax, tiltMin, tiltSkew, tiltDirections,
-                                 tiltAmounts, tiltMins, tiltExtents);
+            SetupBoardTiltOnMesh(boardMesh, c, v, k, variation.tiltMax, variation.tiltMin,
+                                 variation.tiltSkew, tiltDirections, tiltAmounts, tiltMins,
+                                 tiltExtents);
             RotateHexagonBoard(boardMesh, v, c, rot);
 
             // U and V offsets: drawn to keep the sequence, never used by this pattern.

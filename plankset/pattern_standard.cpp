@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "plankset/board_primitives.h"
+#include "plankset/pattern_params.h"
 #include "plankset/plankset_mod.h"
 #include "plankset/plankset_params.h"
 
@@ -40,24 +41,11 @@ void PlanksetMod::BuildStandardPattern(Box3 patternBox, Mesh& boardMesh,
     const float allowanceX = overlap + gl;
     const float allowanceY = overlap + gw;
 
-    JitterParams jp;
-    jp.s = s;
-    jp.offsetX = pb->GetFloat(Offset_X, 0, 0);
-    jp.offsetXR = pb->GetFloat(Offset_X_R, 0, 0);
-    jp.offsetXS = pb->GetFloat(Offset_X_S, 0, 0);
-    jp.offsetY = pb->GetFloat(Offset_Y, 0, 0);
-    jp.offsetYR = pb->GetFloat(Offset_Y_R, 0, 0);
-    jp.offsetYS = pb->GetFloat(Offset_Y_S, 0, 0);
-    jp.offsetLock = pb->GetInt(Offset_L, 0, 0) != 0;
-    const JitterBounds jitterBounds = MakeJitterBounds(jp, allowanceX, allowanceY);
+    const JitterBounds jitterBounds =
+        MakeJitterBounds(ReadJitterParams(pb, s), allowanceX, allowanceY);
 
-    const float maxRotation = pb->GetFloat(MaxRotation, 0, 0);
-    const float minRotation = pb->GetFloat(Rotation_R, 0, 0);
-    const float rotationSpread = pb->GetFloat(RotationSpread, 0, 0);
-    const bool rotationOn = maxRotation > kOffThreshold;
-    const float tiltMax = pb->GetFloat(Tilt, 0, 0) * s;
-    const float tiltMin = pb->GetFloat(Tilt_R, 0, 0) * s;
-    const float tiltSkew = pb->GetFloat(Tilt_S, 0, 0);
+    const BoardVariation variation = ReadBoardVariation(pb, s);
+    const bool rotationOn = variation.maxRotation > kOffThreshold;
     const bool offsetU = pb->GetInt(RandomOffsetU, 0, 0) != 0;
     const bool offsetV = pb->GetInt(RandomOffsetV, 0, 0) != 0;
 
@@ -112,12 +100,13 @@ void PlanksetMod::BuildStandardPattern(Box3 patternBox, Mesh& boardMesh,
                 Rand01();
             }
 
-            const float rot = RandomBoardRotation(maxRotation, minRotation, rotationSpread, Q, Lw,
-                                                  allowanceY, allowanceX, jitter.y, jitter.x);
+            const float rot = RandomBoardRotation(variation.maxRotation, variation.minRotation,
+                                                  variation.rotationSpread, Q, Lw, allowanceY,
+                                                  allowanceX, jitter.y, jitter.x);
             if (rotationOn) StoreForBoard(rotations, i, rot);
 
-            SetupBoardTilt(edit, c, v, i, tiltMax, tiltMin, tiltSkew, tiltDirections, tiltAmounts,
-                           tiltMins, tiltExtents);
+            SetupBoardTilt(edit, c, v, i, variation.tiltMax, variation.tiltMin, variation.tiltSkew,
+                           tiltDirections, tiltAmounts, tiltMins, tiltExtents);
             RotateBoard(edit, v, c, rot);
 
             ++i;
