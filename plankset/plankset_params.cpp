@@ -2,6 +2,7 @@
 
 #include <cfloat>
 
+#include "plankset/dialog_procs.h"
 #include "plankset/plankset_mod.h"
 #include "plankset/resources/resource.h"
 
@@ -23,21 +24,25 @@ ParamBlockDesc2 MakePlanksetParamBlockDesc() {
         0,
         // rollouts: map id, dialog template, title, test flags, rollout flags, procedure
         13,
-        RolloutFloorPattern, IDD_FLOOR_PATTERN, IDS_FLOOR_PATTERN, 0, 0, nullptr,
-        RolloutBoardSizeStandard, IDD_BOARD_SIZE_STANDARD, IDS_BOARD_SIZE, Standard, 0, nullptr,
+        RolloutFloorPattern, IDD_FLOOR_PATTERN, IDS_FLOOR_PATTERN, 0, 0, &theCreditsDlgProc,
+        RolloutBoardSizeStandard, IDD_BOARD_SIZE_STANDARD, IDS_BOARD_SIZE, Standard, 0,
+        &theStandardSizeDlgProc,
         RolloutBoardSizeHerringbone, IDD_BOARD_SIZE_HERRINGBONE, IDS_BOARD_SIZE, Herringbone, 0,
-        nullptr,
-        RolloutBoardSizeChevron, IDD_BOARD_SIZE_CHEVRON, IDS_BOARD_SIZE, Chevron, 0, nullptr,
+        &theStandardSizeDlgProc,
+        RolloutBoardSizeChevron, IDD_BOARD_SIZE_CHEVRON, IDS_BOARD_SIZE, Chevron, 0,
+        &theStandardSizeDlgProc,
         RolloutBoardSizeBasketWeave, IDD_BOARD_SIZE_BASKET_WEAVE, IDS_BOARD_SIZE, BasketWeave, 0,
-        nullptr,
-        RolloutBoardSizeHexagon, IDD_BOARD_SIZE_HEXAGON, IDS_BOARD_SIZE, Hexagon, 0, nullptr,
-        RolloutVariationPerBoard, IDD_VARIATION_PER_BOARD, IDS_VARIATION_PER_BOARD, 0, 0, nullptr,
+        &theStandardSizeDlgProc,
+        RolloutBoardSizeHexagon, IDD_BOARD_SIZE_HEXAGON, IDS_BOARD_SIZE, Hexagon, 0,
+        &theStandardSizeDlgProc,
+        RolloutVariationPerBoard, IDD_VARIATION_PER_BOARD, IDS_VARIATION_PER_BOARD, 0, 0,
+        &theVariationPerBoardDlgProc,
         RolloutGeneral, IDD_GENERAL, IDS_GENERAL, 0, 0, nullptr,
         RolloutUVSettings, IDD_UV_SETTINGS, IDS_UV_SETTINGS, 0, 0, nullptr,
         RolloutWarnings, IDD_WARNINGS, IDS_WARNINGS, 0, 0, nullptr,
-        RolloutUpdate, IDD_UPDATE, IDS_UPDATE, 0, 0, nullptr,
-        RolloutPresets, IDD_PRESETS, IDS_SAVE_LOAD_PRESETS, 0, 0, nullptr,
-        RolloutCredits, IDD_CREDITS, IDS_CREDITS, 0, 0, nullptr,
+        RolloutUpdate, IDD_UPDATE, IDS_UPDATE, 0, 0, &theToggleUpdateDlgProc,
+        RolloutPresets, IDD_PRESETS, IDS_SAVE_LOAD_PRESETS, 0, 0, &theSaveLoadIniFileDlgProc,
+        RolloutCredits, IDD_CREDITS, IDS_CREDITS, 0, 0, &theCreditsDlgProc,
 
         // Board size
         Length, L"Length", TYPE_WORLD, 0, IDS_LENGTH,

@@ -36,8 +36,10 @@ void ClassDesc2::BeginEditParams(IObjParam* ip, ReferenceMaker* obj, ULONG flags
             bool wanted = m.testFlags == 0 || (static_cast<ULONG>(m.testFlags) & flags) != 0;
             if (!wanted || block->GetMap(m.id)) continue;
             auto* map = new IParamMap2(block, m);
+            // The map is open (GetMap finds it) before its dialog is initialised.
             block->openMaps.push_back(map);
             if (m.dlgProc) m.dlgProc->SetThing(dynamic_cast<ReferenceTarget*>(obj));
+            map->CreateRolloutDialog(HInstance());
         }
     }
 }
@@ -47,8 +49,10 @@ void ClassDesc2::EndEditParams(IObjParam* ip, ReferenceMaker* obj, ULONG flags, 
     for (ParamBlockDesc2* d : pbDescs) {
         IParamBlock2* block = obj->GetParamBlockByID(d->ID);
         if (!block) continue;
-        for (IParamMap2* m : block->openMaps) delete m;
-        block->openMaps.clear();
+        // The list is emptied first: a dialog that goes may still refresh what is open.
+        std::vector<IParamMap2*> maps;
+        maps.swap(block->openMaps);
+        for (IParamMap2* m : maps) delete m;
     }
 }
 
@@ -92,7 +96,9 @@ ParamDlg* ClassDesc2::CreateParamDlgs(HWND hwMtlEdit, IMtlParams* imp, Reference
         if (!block) continue;
         for (const ParamMapDef& m : d->maps) {
             if (block->GetMap(m.id)) continue;
-            block->openMaps.push_back(new IParamMap2(block, m));
+            auto* map = new IParamMap2(block, m);
+            block->openMaps.push_back(map);
+            map->CreateRolloutDialog(HInstance(), hwMtlEdit);
         }
     }
     return new AutoParamDlg(this, obj);

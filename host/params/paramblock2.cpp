@@ -295,10 +295,6 @@ void ParamBlockDesc2::SetUserDlgProc(MapID id, ParamMap2UserDlgProc* proc) {
     }
 }
 
-void ParamBlockDesc2::InvalidateUI(ParamID id, int tab) {
-    (void)id, (void)tab;  // no rollout here keeps a copy of a value
-}
-
 // ---------------------------------------------------------------------------------------------
 // IParamBlock2
 
@@ -528,6 +524,9 @@ void IParamBlock2::Changed(ParamID id) {
     lastNotifyID = id;
     NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
     lastNotifyID = outer;
+    // Open rollouts show the new value. A dependent may have closed and reopened them while
+    // it heard of the change, so the list is read afresh.
+    for (std::size_t k = 0; k < openMaps.size(); ++k) openMaps[k]->Invalidate(id);
 }
 
 void IParamBlock2::StructureChanged(ParamID id) {
@@ -730,29 +729,4 @@ ReferenceTarget* IParamBlock2::Clone(RemapDir& remap) {
             copy->ReplaceReference(i, remap.CloneRef(r), TRUE);
     }
     return copy;
-}
-
-// ---------------------------------------------------------------------------------------------
-// IParamMap2
-
-void IParamMap2::SetRange(ParamID id, float low, float high, int tab) {
-    (void)tab;
-    for (auto& r : ranges) {
-        if (r.first == id) {
-            r.second = {low, high};
-            return;
-        }
-    }
-    ranges.push_back({id, {low, high}});
-}
-
-bool IParamMap2::GetRange(ParamID id, float& low, float& high) const {
-    for (const auto& r : ranges) {
-        if (r.first == id) {
-            low = r.second.first;
-            high = r.second.second;
-            return true;
-        }
-    }
-    return false;
 }
