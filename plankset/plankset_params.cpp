@@ -8,7 +8,7 @@
 namespace plankset {
 namespace {
 // The largest finite float: the open upper end of the distance ranges.
-constexpr double kLargest = FLT_MAX;
+constexpr double kLargest = static_cast<double>(FLT_MAX);
 }  // namespace
 
 // The ids, internal names, types and declaration order below are the format of saved scenes

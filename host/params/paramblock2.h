@@ -76,6 +76,8 @@ struct PBArg {
     PBArg(long v) : value(static_cast<long long>(v)) {}
     PBArg(unsigned long v) : value(static_cast<long long>(v)) {}
     PBArg(bool v) : value(static_cast<long long>(v)) {}
+    // A float default widens to double, as it would through the host's variable argument list.
+    PBArg(float v) : value(static_cast<double>(v)) {}
     PBArg(double v) : value(v) {}
     PBArg(ParamTag v) : value(v) {}
     PBArg(ControlType2 v) : value(v) {}
