@@ -6,6 +6,7 @@
 #include "host/base/host_version.h"
 #include "host/params/paramblock2.h"
 #include "host/win32/resources.h"
+#include "plankset/minmax_accessor.h"
 #include "plankset/plankset_mod.h"
 #include "plankset/plankset_params.h"
 #include "plankset/resources/resource.h"
@@ -42,6 +43,9 @@ class PlanksetModClassDesc : public ClassDesc2 {
 
 // Static objects, built in this order at load and destroyed in the reverse order at unload.
 PlanksetModClassDesc PlanksetModDesc;
+// Constant-initialised data (clamping on) whose destruction is registered here, before the
+// block description that names it.
+constinit PlanksetMinMaxAccessor theMinMaxAccessor;
 ParamBlockDesc2 PlanksetParamBlockDesc = MakePlanksetParamBlockDesc();
 
 ClassDesc2* GetPlanksetModDesc() { return &PlanksetModDesc; }
