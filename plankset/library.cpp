@@ -7,6 +7,7 @@
 #include "host/params/paramblock2.h"
 #include "host/win32/resources.h"
 #include "plankset/dialog_procs.h"
+#include "plankset/minmax_accessor.h"
 #include "plankset/plankset_mod.h"
 #include "plankset/plankset_params.h"
 #include "plankset/resources/resource.h"
@@ -43,11 +44,15 @@ class PlanksetModClassDesc : public ClassDesc2 {
 
 // Static objects, built in this order at load and destroyed in the reverse order at unload.
 PlanksetModClassDesc PlanksetModDesc;
-StandardSizeDlgProc theStandardSizeDlgProc;
-VariationPerBoardDlgProc theVariationPerBoardDlgProc;
-SaveLoadIniFileDlgProc theSaveLoadIniFileDlgProc;
-ToggleUpdateDlgProc theToggleUpdateDlgProc;
-CreditsDlgProc theCreditsDlgProc;
+// The dialog procedures: constant-initialised, with their destruction registered here.
+constinit StandardSizeDlgProc theStandardSizeDlgProc;
+constinit VariationPerBoardDlgProc theVariationPerBoardDlgProc;
+constinit SaveLoadIniFileDlgProc theSaveLoadIniFileDlgProc;
+constinit ToggleUpdateDlgProc theToggleUpdateDlgProc;
+constinit CreditsDlgProc theCreditsDlgProc;
+// Constant-initialised data (clamping on) whose destruction is registered here, before the
+// block description that names it.
+constinit PlanksetMinMaxAccessor theMinMaxAccessor;
 ParamBlockDesc2 PlanksetParamBlockDesc = MakePlanksetParamBlockDesc();
 
 ClassDesc2* GetPlanksetModDesc() { return &PlanksetModDesc; }

@@ -157,7 +157,7 @@ class SpinnerControl : public Control, public ISpinnerControl {
         return true;
     }
     void Show() {
-        if (edit) edit->SetText(FormatSpinnerValue(static_cast<float>(value), editType).c_str());
+        if (edit) edit->SetText(FormatSpinnerValue(value, editType).c_str());
     }
     WPARAM MakeWParam(BOOL high) const {
         return static_cast<WPARAM>(Id()) | (static_cast<WPARAM>(high & 0xFFFF) << 16);
@@ -433,13 +433,13 @@ void ReleaseIColorSwatch(IColorSwatch* c) { GiveBack(c); }
 
 int OutstandingCustomControlInterfaces() { return outstandingInterfaces; }
 
-std::wstring FormatSpinnerValue(float v, EditSpinnerType type) {
+std::wstring FormatSpinnerValue(double v, EditSpinnerType type) {
     wchar_t buf[64];
     if (type == EDITTYPE_INT || type == EDITTYPE_POS_INT) {
         std::swprintf(buf, 64, L"%ld", std::lround(v));
         return buf;
     }
-    std::swprintf(buf, 64, L"%.3f", static_cast<double>(v));
+    std::swprintf(buf, 64, L"%.3f", v);
     std::wstring s = buf;
     // Trailing zeros go, one decimal stays.
     while (s.size() > 2 && s.back() == L'0' && s[s.size() - 2] != L'.') s.pop_back();

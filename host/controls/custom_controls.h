@@ -104,4 +104,4 @@ int OutstandingCustomControlInterfaces();
 
 // The text a spinner's edit shows for value v with the edit type: integers plainly, other
 // numbers with up to three decimals and at least one ("1000.0", "0.05").
-std::wstring FormatSpinnerValue(float v, EditSpinnerType type);
+std::wstring FormatSpinnerValue(double v, EditSpinnerType type);

@@ -35,9 +35,8 @@ void ClassDesc2::BeginEditParams(IObjParam* ip, ReferenceMaker* obj, ULONG flags
         for (const ParamMapDef& m : d->maps) {
             bool wanted = m.testFlags == 0 || (static_cast<ULONG>(m.testFlags) & flags) != 0;
             if (!wanted || block->GetMap(m.id)) continue;
-            auto* map = new IParamMap2(block, m);
             // The map is open (GetMap finds it) before its dialog is initialised.
-            block->openMaps.push_back(map);
+            IParamMap2* map = block->OpenMap(m.id);
             if (m.dlgProc) m.dlgProc->SetThing(dynamic_cast<ReferenceTarget*>(obj));
             map->CreateRolloutDialog(HInstance());
         }
@@ -49,10 +48,7 @@ void ClassDesc2::EndEditParams(IObjParam* ip, ReferenceMaker* obj, ULONG flags, 
     for (ParamBlockDesc2* d : pbDescs) {
         IParamBlock2* block = obj->GetParamBlockByID(d->ID);
         if (!block) continue;
-        // The list is emptied first: a dialog that goes may still refresh what is open.
-        std::vector<IParamMap2*> maps;
-        maps.swap(block->openMaps);
-        for (IParamMap2* m : maps) delete m;
+        block->CloseAllMaps();
     }
 }
 
@@ -96,9 +92,7 @@ ParamDlg* ClassDesc2::CreateParamDlgs(HWND hwMtlEdit, IMtlParams* imp, Reference
         if (!block) continue;
         for (const ParamMapDef& m : d->maps) {
             if (block->GetMap(m.id)) continue;
-            auto* map = new IParamMap2(block, m);
-            block->openMaps.push_back(map);
-            map->CreateRolloutDialog(HInstance(), hwMtlEdit);
+            if (IParamMap2* map = block->OpenMap(m.id)) map->CreateRolloutDialog(HInstance(), hwMtlEdit);
         }
     }
     return new AutoParamDlg(this, obj);

@@ -39,7 +39,7 @@ class RolloutClassDesc : public ClassDesc2 {
     Class_ID ClassID() override { return Class_ID(0x77, 0x78); }
     const wchar_t* Category() override { return L""; }
     // The test program's own module carries the compiled templates.
-    HINSTANCE HInstance() override { return ModuleHandleOf(reinterpret_cast<const void*>(&kAngle)); }
+    HINSTANCE HInstance() override { return ModuleHandleOf(this); }
 };
 
 // Caps kPercent at 50 % before it is stored.

@@ -311,7 +311,7 @@ IParamBlock2::IParamBlock2(ParamBlockDesc2* d, ReferenceMaker* o) : desc(d), own
 
 IParamBlock2::~IParamBlock2() {
     DeleteAllRefs();
-    for (IParamMap2* m : openMaps) delete m;
+    CloseAllMaps();
 }
 
 IParamBlock2::Slot IParamBlock2::DefaultSlot(const ParamDef& def) {
@@ -712,6 +712,31 @@ IParamMap2* IParamBlock2::GetMap(MapID id) const {
         if (m->GetMapID() == id) return m;
     }
     return nullptr;
+}
+
+IParamMap2* IParamBlock2::OpenMap(MapID id) {
+    if (IParamMap2* open = GetMap(id)) return open;
+    const ParamMapDef* def = desc->GetMapDef(id);
+    if (!def) return nullptr;
+    auto* map = new IParamMap2(this, *def);
+    openMaps.push_back(map);
+    return map;
+}
+
+void IParamBlock2::CloseMap(MapID id) {
+    for (auto it = openMaps.begin(); it != openMaps.end(); ++it) {
+        if ((*it)->GetMapID() != id) continue;
+        delete *it;
+        openMaps.erase(it);
+        return;
+    }
+}
+
+void IParamBlock2::CloseAllMaps() {
+    // The list is emptied first, so that nothing a closing rollout sets off finds it open.
+    std::vector<IParamMap2*> maps;
+    maps.swap(openMaps);
+    for (IParamMap2* m : maps) delete m;
 }
 
 ReferenceTarget* IParamBlock2::Clone(RemapDir& remap) {
