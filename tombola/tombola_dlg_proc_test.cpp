@@ -78,7 +78,8 @@ TEST_F(TombolaRollout, ControlsShowAndSetTheParameters) {
     UserClickWindow(Item(1082));
     EXPECT_EQ(pb->GetInt(param::use_color, 0), 1);
     UserTypeAndEnter(Item(1512), L"90");
-    EXPECT_NEAR(pb->GetFloat(param::rotate, 0), 1.5707964f, 1e-6f) << "degrees shown, radians stored";
+    EXPECT_NEAR(pb->GetFloat(param::rotate, 0), 1.5707964f, 1e-6f)
+        << "degrees shown, radians stored";
 }
 
 }  // namespace
