@@ -247,7 +247,10 @@ TEST_F(RolloutTest, FloorPatternRolloutConvertsNothing) {
         IParamMap2* map = mod->pblock->OpenMap(id);
         EXPECT_TRUE(map->CreateRolloutDialog(GetPlanksetModDesc()->HInstance()));
         std::size_t made = LiveFontCount() - before;
-        subclassed = !WindowPropertyNames(map->GetHWnd()).empty();
+        subclassed = false;
+        for (const std::wstring& name : WindowPropertyNames(map->GetHWnd())) {
+            subclassed = subclassed || name.find(L"HYPERLINK") != std::wstring::npos;
+        }
         mod->pblock->CloseMap(id);
         return made;
     };

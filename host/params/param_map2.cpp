@@ -153,6 +153,8 @@ bool IParamMap2::CreateRolloutDialog(HINSTANCE module, HWND parent) {
         frame = nullptr;
         return false;
     }
+    // The panel shows every rollout it holds; the frame takes the dialog's size.
+    ShowWindow(dlg, SW_SHOW);
     RECT r{};
     GetWindowRect(dlg, &r);
     SetWindowPos(frame, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
