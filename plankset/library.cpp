@@ -9,6 +9,7 @@
 #include "plankset/minmax_accessor.h"
 #include "plankset/plankset_mod.h"
 #include "plankset/plankset_params.h"
+#include "plankset/presets.h"
 #include "plankset/resources/resource.h"
 
 namespace plankset {
@@ -47,6 +48,7 @@ PlanksetModClassDesc PlanksetModDesc;
 // block description that names it.
 constinit PlanksetMinMaxAccessor theMinMaxAccessor;
 ParamBlockDesc2 PlanksetParamBlockDesc = MakePlanksetParamBlockDesc();
+WStr PresetDialogDirectory;
 
 ClassDesc2* GetPlanksetModDesc() { return &PlanksetModDesc; }
 
