@@ -328,6 +328,15 @@ int RunUi(const UiOptions& options) {
     std::string error;
     FloorBuild build;
     if (!BuildFloor(options.floor, build, error)) return Fail(error);
+    // The preset buttons' file dialogs: answered with the given file, else cancelled.
+    SetFileDialogHandler([&options](FileDialogRequest& request) {
+        std::printf("file dialog: %s \"%s\": %s\n", request.save ? "save" : "open",
+                    Narrow(request.title).c_str(),
+                    options.dialogFile.empty() ? "cancelled" : options.dialogFile.c_str());
+        if (options.dialogFile.empty()) return false;
+        request.fileName = Widen(options.dialogFile);
+        return true;
+    });
     Modifier* mod = build.GetModifier();
     Interface* ip = GetCOREInterface();
     mod->BeginEditParams(ip, 0, nullptr);
@@ -345,6 +354,7 @@ int RunUi(const UiOptions& options) {
         }
     }
     mod->EndEditParams(ip, END_EDIT_REMOVEUI, nullptr);
+    SetFileDialogHandler(nullptr);
     build.Release();
     return status;
 }

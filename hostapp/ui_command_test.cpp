@@ -83,6 +83,23 @@ TEST_F(HostappTest, UiUpdateButtonRebuildsAManualFloor) {
     EXPECT_EQ(digests[1], digests[2]) << "and only once";
 }
 
+TEST_F(HostappTest, UiPresetButtonsSaveAndLoadThroughTheFileDialog) {
+    const std::string preset = Path("p.ini");
+    Outcome save =
+        Hostapp({"ui", "--set", "Seed=4242", "--dialog-file", preset, "--do", "click 106.1059"});
+    ASSERT_EQ(save.status, 0) << save.err;
+    EXPECT_NE(save.out.find("file dialog: save \"Select Ini file...\": " + preset),
+              std::string::npos)
+        << save.out;
+    EXPECT_NE(testing::Slurp(preset).find("Seed = 4242\r\n"), std::string::npos);
+    Outcome load = Hostapp({"ui", "--dialog-file", preset, "--do", "click 106.1060"});
+    ASSERT_EQ(load.status, 0) << load.err;
+    EXPECT_NE(ControlLine(load.out, 104, 1050).find("text \"4242\""), std::string::npos);
+    Outcome cancelled = Hostapp({"ui", "--do", "click 106.1060"});
+    EXPECT_NE(cancelled.out.find(": cancelled"), std::string::npos);
+    EXPECT_NE(ControlLine(cancelled.out, 104, 1050).find("text \"12345\""), std::string::npos);
+}
+
 TEST_F(HostappTest, UiRefusesActionsItCannotDo) {
     Outcome unknown = Hostapp({"ui", "--do", "dance Length"});
     EXPECT_EQ(unknown.status, 2);

@@ -2,7 +2,10 @@
 // pattern, driven with the mouse and keyboard through the platform's messages.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <vector>
 
 #include "host/controls/control_input.h"
@@ -35,6 +38,7 @@ class RolloutTest : public testing::ModifierFixture {
         interfacesBefore = OutstandingCustomControlInterfaces();
     }
     void TearDown() override {
+        SetFileDialogHandler(nullptr);
         if (editing) mod->EndEditParams(GetCOREInterface(), END_EDIT_REMOVEUI, nullptr);
         EXPECT_EQ(LiveWindowCount(), windowsBefore) << "no rollout window is left";
         EXPECT_EQ(LiveFontCount(), fontsBefore) << "no font is left";
@@ -295,6 +299,50 @@ TEST_F(RolloutTest, UpdateButtonRebuildsAManuallyUpdatedFloorOnce) {
     EXPECT_FALSE(same(rebuilt, first)) << "Update rebuilds with the new seed";
     SetInt(Seed, 778);
     EXPECT_TRUE(same(evaluate(), rebuilt)) << "and the new floor is cached again";
+}
+
+TEST_F(RolloutTest, SaveAndLoadActOnTheEditedModifier) {
+    namespace fs = std::filesystem;
+    const fs::path file =
+        fs::temp_directory_path() /
+        ("rollout_preset_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".ini");
+    SetFileDialogHandler([&](FileDialogRequest& r) {
+        r.fileName = file.wstring();
+        return true;
+    });
+    ClearFileDialogLog();
+    // Another modifier, not edited, with other values.
+    auto* other = static_cast<PlanksetMod*>(GetPlanksetModDesc()->Create(FALSE));
+    other->pblock->SetValue(Seed, 0, 1);
+    SetInt(Seed, 4242);
+    Edit(Standard);
+
+    ASSERT_NE(UserClickWindow(Item(RolloutPresets, 1059)), nullptr);  // "Save"
+    ASSERT_EQ(FileDialogLog().size(), 1u);
+    EXPECT_TRUE(FileDialogLog()[0].save);
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Seed = 4242\r\n"), std::string::npos) << text.str();
+
+    SetInt(Seed, 7);
+    UserTypeAndEnter(Item(RolloutBoardSizeStandard, 1514), L"1234");
+    ASSERT_NE(UserClickWindow(Item(RolloutPresets, 1060)), nullptr);  // "Load"
+    EXPECT_FALSE(FileDialogLog().back().save);
+    EXPECT_EQ(GetI(Seed), 4242);
+    EXPECT_FLOAT_EQ(GetF(Length), 1000.0f);
+    EXPECT_EQ(other->pblock->GetInt(Seed, 0), 1) << "the other modifier is left alone";
+    wchar_t shown[32] = {};
+    GetWindowTextW(Item(RolloutBoardSizeStandard, 1514), shown, 32);
+    EXPECT_STREQ(shown, L"1000.0") << "the rollout shows the loaded values";
+
+    // Cancelled dialogs change nothing.
+    SetFileDialogHandler(nullptr);
+    SetInt(Seed, 9);
+    UserClickWindow(Item(RolloutPresets, 1060));
+    EXPECT_EQ(GetI(Seed), 9);
+    other->DeleteThis();
+    fs::remove(file);
 }
 
 }  // namespace
