@@ -222,6 +222,10 @@ TEST_F(RolloutTest, RandomOffsetsAreGreyedForPatternsThatIgnoreThem) {
     EXPECT_FALSE(IsWindowEnabled(Item(RolloutUVSettings, 1057)));
     EXPECT_FALSE(IsWindowEnabled(Item(RolloutUVSettings, 1058)));
     EXPECT_TRUE(IsWindowEnabled(Item(RolloutUVSettings, 1055))) << "the flips act everywhere";
+    // Opened for such a pattern, the rollouts grey them from the start.
+    mod->EndEditParams(GetCOREInterface(), END_EDIT_REMOVEUI, nullptr);
+    Edit(Chevron);
+    EXPECT_FALSE(IsWindowEnabled(Item(RolloutUVSettings, 1057)));
 }
 
 TEST_F(RolloutTest, CreditsLinkOpensThePageOncePerCommand) {

@@ -155,6 +155,12 @@ bool IParamMap2::CreateRolloutDialog(HINSTANCE module, HWND parent) {
     }
     // The panel shows every rollout it holds; the frame takes the dialog's size.
     ShowWindow(dlg, SW_SHOW);
+    // A new rollout is refreshed like any other: the procedure brings what it manages up to
+    // date.
+    if (ParamMap2UserDlgProc* proc = GetUserDlgProc()) {
+        Interval valid = FOREVER;
+        proc->Update(Now(), valid, this);
+    }
     RECT r{};
     GetWindowRect(dlg, &r);
     SetWindowPos(frame, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
