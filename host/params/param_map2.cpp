@@ -29,18 +29,6 @@ std::vector<HWND>& PendingDestroy() {
     return windows;
 }
 
-bool IsFloatParam(int type) {
-    switch (BaseType(type)) {
-        case TYPE_FLOAT:
-        case TYPE_ANGLE:
-        case TYPE_PCNT_FRAC:
-        case TYPE_WORLD:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // Stored value to the unit the control shows, and back: percent for fractions, degrees for
 // angles.
 float ToShown(int type, float v) {
@@ -184,7 +172,7 @@ void IParamMap2::Bind() {
                 if (p.hasRange) {
                     b->spinner->SetLimits(static_cast<float>(p.rangeLow),
                                           static_cast<float>(p.rangeHigh), FALSE);
-                } else if (!IsFloatParam(p.type)) {
+                } else if (!IsFloatType(p.type)) {
                     b->spinner->SetLimits(static_cast<float>(INT_MIN), static_cast<float>(INT_MAX),
                                           FALSE);
                 }
@@ -232,7 +220,7 @@ void IParamMap2::Show(const Binding& b) {
     switch (p.ui.control) {
         case TYPE_SPINNER:
             if (!b.spinner) return;
-            if (IsFloatParam(p.type)) {
+            if (IsFloatType(p.type)) {
                 b.spinner->SetValue(ToShown(p.type, pblock->GetFloat(p.id, t)), FALSE);
             } else {
                 b.spinner->SetValue(pblock->GetInt(p.id, t), FALSE);
@@ -337,7 +325,7 @@ void IParamMap2::OnControl(UINT msg, int ctrlId, int code) {
             case TYPE_SPINNER:
                 if (msg != CC_SPINNER_CHANGE || ids.size() < 2 || ids[1] != ctrlId || !b.spinner)
                     continue;
-                if (IsFloatParam(p.type)) {
+                if (IsFloatType(p.type)) {
                     pblock->SetValue(p.id, t, ToStored(p.type, b.spinner->GetFVal()));
                 } else {
                     pblock->SetValue(p.id, t, b.spinner->GetIVal());

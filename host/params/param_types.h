@@ -33,6 +33,18 @@ enum ParamType2 {
 constexpr int TYPE_TAB = 0x800;
 inline bool IsTabType(int type) { return (type & TYPE_TAB) != 0; }
 inline ParamType2 BaseType(int type) { return static_cast<ParamType2>(type & ~TYPE_TAB); }
+// A type stored as a float (a distance, a fraction, an angle or a plain number).
+inline bool IsFloatType(int type) {
+    switch (BaseType(type)) {
+        case TYPE_FLOAT:
+        case TYPE_ANGLE:
+        case TYPE_PCNT_FRAC:
+        case TYPE_WORLD:
+            return true;
+        default:
+            return false;
+    }
+}
 
 // Parameter flags.
 constexpr int P_ANIMATABLE = 0x0001;

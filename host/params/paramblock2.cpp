@@ -99,18 +99,6 @@ class ArgReader {
     std::size_t pos = 0;
 };
 
-bool IsFloatType(int type) {
-    switch (BaseType(type)) {
-        case TYPE_FLOAT:
-        case TYPE_ANGLE:
-        case TYPE_PCNT_FRAC:
-        case TYPE_WORLD:
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool IsIntType(int type) {
     switch (BaseType(type)) {
         case TYPE_INT:
