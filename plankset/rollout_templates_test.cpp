@@ -1,6 +1,6 @@
 // The 13 rollout templates as compiled into the library, read back from their bytes by a
-// reader independent of the dialog manager, against the rows of each rollout: which controls stand where, of
-// which class and style, with which id.
+// reader independent of the dialog manager, against the rows of each rollout: which controls stand
+// where, of which class and style, with which id.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/win32/testing/dialog_template_reader.h"
+#include "host/win32/testing/dialog_testing.h"
 #include "host/win32/win32.h"
 
 namespace {
@@ -341,17 +341,8 @@ TEST(OtherRollouts, RadioButtonsOfTheUpdateRolloutFormOneGroup) {
 
 // ---- The templates as dialogs of the stand-in ----
 
-LRESULT CALLBACK PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    return DefWindowProcW(h, m, w, l);
-}
-
 TEST(RolloutDialogs, EveryTemplateBuildsWithTheHostControlsRegistered) {
-    for (const wchar_t* name : {L"CustEdit", L"SpinnerControl", L"CustButton"}) {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = PlainProc;
-        wc.lpszClassName = name;
-        RegisterClassW(&wc);  // another test may have registered it already
-    }
+    testing_support::RegisterPlaceholderClasses({L"CustEdit", L"SpinnerControl", L"CustButton"});
     HWND panel = CreateWindowExW(0, L"Static", L"", WS_VISIBLE, 0, 0, 200, 800, nullptr, nullptr,
                                  nullptr, nullptr);
     const std::size_t fontsBefore = LiveFontCount();

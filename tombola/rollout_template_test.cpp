@@ -1,5 +1,6 @@
 // The texture map's rollout template and logo as compiled into the library, read back from
-// the resource bytes by a reader independent of the dialog manager and compared with the rollout's table.
+// the resource bytes by a reader independent of the dialog manager and compared with the rollout's
+// table.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/win32/testing/dialog_template_reader.h"
+#include "host/win32/testing/dialog_testing.h"
 #include "host/win32/win32.h"
 
 namespace {
@@ -106,17 +107,8 @@ TEST(RolloutTemplate, HoldsTheFiftyControlsOfTheRollout) {
     }
 }
 
-LRESULT CALLBACK PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    return DefWindowProcW(h, m, w, l);
-}
-
 TEST(RolloutTemplate, BuildsWithTheLogoAndSeparateRadioGroups) {
-    for (const wchar_t* name : {L"CustEdit", L"SpinnerControl", L"ColorSwatch"}) {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = PlainProc;
-        wc.lpszClassName = name;
-        RegisterClassW(&wc);
-    }
+    testing_support::RegisterPlaceholderClasses({L"CustEdit", L"SpinnerControl", L"ColorSwatch"});
     HWND panel = CreateWindowExW(0, L"Static", L"", WS_VISIBLE, 0, 0, 400, 400, nullptr, nullptr,
                                  nullptr, nullptr);
     HWND dialog = CreateDialogParamW(ThisModule(), MAKEINTRESOURCEW(114), panel, nullptr, 0);

@@ -1,11 +1,13 @@
-// For tests: reads an extended dialog template from a module's resources, byte by byte from
-// the layout's definition, so that tests of the templates do not depend on the dialog
-// manager's own reading. Class names come out in upper case (they compare without case), the
-// standard ones by name; a title that names a resource reads "#n".
+// For tests of dialog templates: a reader of extended templates in a module's resources, byte
+// by byte from the layout's definition, so that the tests do not depend on the dialog
+// manager's own reading (class names come out in upper case, as they compare without case,
+// the standard ones by name; a title that names a resource reads "#n"); and stand-ins for the
+// host's custom control classes, so that a template builds without the host.
 #pragma once
 
 #include <cstdint>
 #include <cwctype>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -124,6 +126,20 @@ inline std::optional<DialogTemplateView> ReadDialogTemplate(HINSTANCE module, in
     }
     t.bytesAfterLastControl = in.Remaining();
     return t;
+}
+
+inline LRESULT CALLBACK PlaceholderControlProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return DefWindowProcW(h, m, w, l);
+}
+
+// Registers each class name, unless it is registered already, as a window that does nothing.
+inline void RegisterPlaceholderClasses(std::initializer_list<const wchar_t*> names) {
+    for (const wchar_t* name : names) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = PlaceholderControlProc;
+        wc.lpszClassName = name;
+        RegisterClassW(&wc);  // fails harmlessly when the class exists
+    }
 }
 
 }  // namespace testing_support
