@@ -6,6 +6,7 @@
 #include "host/base/host_version.h"
 #include "host/params/paramblock2.h"
 #include "host/win32/resources.h"
+#include "plankset/center_subobject.h"
 #include "plankset/minmax_accessor.h"
 #include "plankset/plankset_mod.h"
 #include "plankset/plankset_params.h"
@@ -49,6 +50,7 @@ PlanksetModClassDesc PlanksetModDesc;
 constinit PlanksetMinMaxAccessor theMinMaxAccessor;
 ParamBlockDesc2 PlanksetParamBlockDesc = MakePlanksetParamBlockDesc();
 WStr PresetDialogDirectory;
+GenSubObjType CenterSubObjType(L"", L"SubObjectIcons", 18);
 
 ClassDesc2* GetPlanksetModDesc() { return &PlanksetModDesc; }
 
