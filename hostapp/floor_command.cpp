@@ -1,8 +1,11 @@
 #include "hostapp/floor_command.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
+#include "host/geom/quat.h"
 #include "host/scene/object.h"
 #include "host/win32/message_box.h"
 #include "hostapp/obj_io.h"
@@ -34,6 +37,65 @@ void PrintMessageBox(const MessageBoxRecord& box) {
     std::fflush(stdout);
 }
 
+// Reads one finite number that fills text.
+bool ParseNumber(const std::string& text, float& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const float v = std::strtof(text.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+// A --center-... option's value: "X,Y,Z" for the move, one number otherwise.
+bool ParseCenterStep(const std::string& name, const std::string& text,
+                     std::vector<FloorOptions::CenterStep>& steps, std::string& error) {
+    FloorOptions::CenterStep step{FloorOptions::CenterStep::kMove, Point3(0, 0, 0)};
+    bool ok = false;
+    if (name == "--center-move") {
+        const std::size_t a = text.find(','), b = text.find(',', a + 1);
+        ok = a != std::string::npos && b != std::string::npos &&
+             text.find(',', b + 1) == std::string::npos &&
+             ParseNumber(text.substr(0, a), step.value.x) &&
+             ParseNumber(text.substr(a + 1, b - a - 1), step.value.y) &&
+             ParseNumber(text.substr(b + 1), step.value.z);
+    } else {
+        step.kind = name == "--center-rotate" ? FloorOptions::CenterStep::kRotate
+                                              : FloorOptions::CenterStep::kScale;
+        ok = ParseNumber(text, step.value.x);
+    }
+    if (!ok) {
+        error = name + " takes " + (name == "--center-move" ? "X,Y,Z" : "a number") + ", not '" +
+                text + "'";
+        return false;
+    }
+    steps.push_back(step);
+    return true;
+}
+
+// Applies a Center transform as the host's transform tools do at the Center level, with the
+// part and axis frames at the identity.
+void ApplyCenterStep(Modifier& mod, const FloorOptions::CenterStep& step, TimeValue t) {
+    Matrix3 partm, tmAxis;
+    switch (step.kind) {
+        case FloorOptions::CenterStep::kMove: {
+            Point3 v = step.value;
+            mod.Move(t, partm, tmAxis, v);
+            break;
+        }
+        case FloorOptions::CenterStep::kRotate: {
+            Quat q(AngAxis(Point3(0, 0, 1), step.value.x * 3.14159265f / 180.0f));
+            mod.Rotate(t, partm, tmAxis, q);
+            break;
+        }
+        case FloorOptions::CenterStep::kScale: {
+            Point3 s(step.value.x, step.value.x, step.value.x);
+            mod.Scale(t, partm, tmAxis, s);
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 const char* FloorUsage() {
@@ -48,6 +110,9 @@ const char* FloorUsage() {
            "  --set NAME=VALUE     set a parameter by internal name or alias, in the units the\n"
            "                       rollouts show (percent, degrees); repeatable, applied in order\n"
            "  --answer ok|cancel   the answer to every message box (default: cancel)\n"
+           "  --center-move X,Y,Z  move the pattern's Center sub-object (after the --set values)\n"
+           "  --center-rotate DEG  turn the Center about Z by DEG degrees\n"
+           "  --center-scale S     scale the Center by S; the --center options apply in order\n"
            "  --plugin FILE.so     the modifier library (default: $PLUGIN_DIR/plankset2027.so,\n"
            "                       else ../plugins/plankset2027.so beside the executable)\n"
            "  --help               this text\n";
@@ -87,10 +152,14 @@ OptionResult ParseFloorOption(OptionCursor& cursor, FloorOptions& options, std::
                                        : name == "--plugin"  ? &options.pluginPath
                                        : name == "--pattern" ? &options.pattern
                                                              : nullptr;
-    if (!path && name != "--set" && name != "--answer") return OptionResult::kUnknown;
+    const bool center =
+        name == "--center-move" || name == "--center-rotate" || name == "--center-scale";
+    if (!path && !center && name != "--set" && name != "--answer") return OptionResult::kUnknown;
     std::string v;
     if (!cursor.Value(v, error)) return OptionResult::kFailed;
-    if (path) {
+    if (center) {
+        if (!ParseCenterStep(name, v, options.centerSteps, error)) return OptionResult::kFailed;
+    } else if (path) {
         *path = v;
     } else if (name == "--set") {
         options.assignments.push_back(v);
@@ -180,6 +249,9 @@ bool BuildFloor(const FloorOptions& options, FloorBuild& build, std::string& err
     }
     for (const std::string& assignment : options.assignments) {
         if (!SetParamAssignment(*block, assignment, error)) return false;
+    }
+    for (const FloorOptions::CenterStep& step : options.centerSteps) {
+        ApplyCenterStep(*build.modifier, step, GetCOREInterface()->GetTime());
     }
 
     build.scene = std::make_unique<Scene>(std::move(base));

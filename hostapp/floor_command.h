@@ -29,6 +29,13 @@ struct FloorOptions {
     std::vector<std::string> assignments;
     // The answer to every message box: OK, else Cancel.
     bool answerOk = false;
+    // Transforms of the Center sub-object, applied in this order after the assignments, as the
+    // host's move, rotate and scale tools apply them.
+    struct CenterStep {
+        enum Kind { kMove, kRotate, kScale } kind;
+        Point3 value;  // the move; the angle in degrees in x; the scale factor in x
+    };
+    std::vector<CenterStep> centerSteps;
 };
 
 // Exit statuses of the program.

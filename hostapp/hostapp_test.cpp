@@ -240,3 +240,57 @@ TEST_F(HostappTest, HelpAndUsage) {
 
 }  // namespace
 }  // namespace hostapp
+
+namespace hostapp {
+namespace {
+
+TEST_F(HostappTest, CenterOptionsMoveThePatternAndKeepTheFloorOnItsBase) {
+    // Flat boards: a bevel's outline may reach past the base where a turned board is cut.
+    const std::vector<std::string> flat = {"--set", "DoExtrude=0", "--set", "DoBevel=0"};
+    std::vector<std::string> plainArgs = {"floor", "--out", Path("plain.obj")};
+    plainArgs.insert(plainArgs.end(), flat.begin(), flat.end());
+    ASSERT_EQ(Hostapp(plainArgs).status, 0);
+    const Mesh plain = ReadBack(Path("plain.obj"));
+    const Box3 base = plain.getBoundingBox();
+    const std::vector<std::vector<std::string>> moves = {
+        {"--center-move", "300,0,0"},
+        {"--center-rotate", "30"},
+        {"--center-scale=0.5"},
+        {"--center-move", "-120.5,40,0", "--center-rotate", "90", "--center-scale", "2"},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move[0]);
+        std::vector<std::string> args = {"floor", "--out", Path("moved.obj")};
+        args.insert(args.end(), flat.begin(), flat.end());
+        args.insert(args.end(), move.begin(), move.end());
+        Outcome run = Hostapp(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Mesh moved = ReadBack(Path("moved.obj"));
+        const Box3 box = moved.getBoundingBox();
+        EXPECT_NEAR(box.pmin.x, base.pmin.x, 0.01f);
+        EXPECT_NEAR(box.pmin.y, base.pmin.y, 0.01f);
+        EXPECT_NEAR(box.pmin.z, base.pmin.z, 0.01f);
+        EXPECT_NEAR(box.pmax.x, base.pmax.x, 0.01f);
+        EXPECT_NEAR(box.pmax.y, base.pmax.y, 0.01f);
+        EXPECT_NEAR(box.pmax.z, base.pmax.z, 0.01f);
+        EXPECT_NE(Slurp(Path("moved.obj")), Slurp(Path("plain.obj"))) << "the pattern moved";
+    }
+}
+
+TEST_F(HostappTest, CenterOptionsRefuseValuesThatAreNoNumbers) {
+    for (const auto& bad : std::vector<std::vector<std::string>>{{"--center-move", "1,2"},
+                                                                 {"--center-move", "1,2,3,4"},
+                                                                 {"--center-move", "a,0,0"},
+                                                                 {"--center-rotate", "nan"},
+                                                                 {"--center-scale", "2x"},
+                                                                 {"--center-scale"}}) {
+        std::vector<std::string> args = {"floor"};
+        args.insert(args.end(), bad.begin(), bad.end());
+        Outcome run = Hostapp(args);
+        EXPECT_EQ(run.status, 2) << bad[0];
+        EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+    }
+}
+
+}  // namespace
+}  // namespace hostapp

@@ -6,6 +6,7 @@
 #include "host/base/host_version.h"
 #include "host/params/paramblock2.h"
 #include "host/win32/resources.h"
+#include "plankset/center_subobject.h"
 #include "plankset/dialog_procs.h"
 #include "plankset/minmax_accessor.h"
 #include "plankset/plankset_mod.h"
@@ -56,6 +57,7 @@ constinit CreditsDlgProc theCreditsDlgProc;
 constinit PlanksetMinMaxAccessor theMinMaxAccessor;
 ParamBlockDesc2 PlanksetParamBlockDesc = MakePlanksetParamBlockDesc();
 WStr PresetDialogDirectory;
+GenSubObjType CenterSubObjType(L"", L"SubObjectIcons", 18);
 
 ClassDesc2* GetPlanksetModDesc() { return &PlanksetModDesc; }
 

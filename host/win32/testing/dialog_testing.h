@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/controls/custom_controls.h"
 #include "host/win32/win32.h"
 
 namespace testing_support {
@@ -133,7 +134,10 @@ inline LRESULT CALLBACK PlaceholderControlProc(HWND h, UINT m, WPARAM w, LPARAM 
 }
 
 // Registers each class name, unless it is registered already, as a window that does nothing.
+// The host's own custom controls come first, so that a test program that also drives real
+// rollouts finds the real classes whatever order its tests run in.
 inline void RegisterPlaceholderClasses(std::initializer_list<const wchar_t*> names) {
+    InitCustomControls();
     for (const wchar_t* name : names) {
         WNDCLASSW wc{};
         wc.lpfnWndProc = PlaceholderControlProc;
