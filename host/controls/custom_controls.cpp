@@ -45,6 +45,8 @@ class SpinnerControl;
 class CustEditControl : public Control, public ICustEdit {
   public:
     explicit CustEditControl(HWND w) : Control(w, Kind::Edit) {}
+    // Whichever of an edit and its spinner goes first unlinks the other.
+    ~CustEditControl() override;
     HWND GetHwnd() override { return hwnd; }
     void Enable(BOOL onOff) override { EnableWindow(hwnd, onOff); }
     BOOL IsEnabled() override { return IsWindowEnabled(hwnd); }
@@ -185,6 +187,10 @@ SpinnerControl::~SpinnerControl() {
     if (edit) edit->spinner = nullptr;
 }
 
+CustEditControl::~CustEditControl() {
+    if (spinner) spinner->edit = nullptr;
+}
+
 void SpinnerControl::LinkToEdit(HWND hEdit, EditSpinnerType type) {
     if (edit) edit->spinner = nullptr;
     edit = static_cast<CustEditControl*>(GetICustEdit(hEdit));
@@ -199,8 +205,14 @@ void SpinnerControl::LinkToEdit(HWND hEdit, EditSpinnerType type) {
 }
 
 void CustEditControl::OnEnter() {
+    HWND self = hwnd;
+    WORD id = Id();
     if (spinner && spinner->TakeEditText()) spinner->SendNotify(CC_SPINNER_CHANGE, FALSE);
-    Notify(WM_CUSTEDIT_ENTER, Id());
+    // The change may have closed the dialog, this edit with it.
+    if (!IsWindow(self)) return;
+    if (HWND parent = GetParent(self)) {
+        SendMessageW(parent, WM_CUSTEDIT_ENTER, id, reinterpret_cast<LPARAM>(self));
+    }
 }
 
 class CustButtonControl : public Control, public ICustButton {
@@ -316,7 +328,9 @@ LRESULT CALLBACK SpinnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
             GetClientRect(hwnd, &r);
             bool up = static_cast<short>(HIWORD(lParam)) < (r.bottom - r.top) / 2;
             s->pressed = true;
+            // Whoever hears a notification may close the spinner's dialog.
             s->SendNotify(CC_SPINNER_BUTTONDOWN, FALSE);
+            if (!IsWindow(hwnd)) return 0;
             s->Step(up);
             s->SendNotify(CC_SPINNER_CHANGE, FALSE);
             return 0;
@@ -352,7 +366,9 @@ LRESULT CALLBACK CustButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             // Released away from the button: no click.
             if (b->pressed && InClient(hwnd, lParam)) {
                 b->pressed = false;
+                // The click may close the button's dialog: nothing of it is touched after.
                 b->Click();
+                return 0;
             }
             b->pressed = false;
             return 0;
