@@ -76,15 +76,29 @@ std::string DumpControl(HWND dialog, HWND control) {
     // open list) cannot be read back from the window: it is left out.
     const bool dropDown = className == L"COMBOBOX";
 
-    wchar_t text[512] = L"";
-    GetWindowTextW(control, text, 512);
     const auto style = static_cast<unsigned long>(GetWindowLongPtrW(control, GWL_STYLE));
+    std::string shown;
+    if (className == L"STATIC" && (style & SS_TYPEMASK) == SS_BITMAP) {
+        // A picture's window text only names its resource: what counts is the bitmap shown.
+        BITMAP bm{};
+        auto image =
+            reinterpret_cast<HBITMAP>(SendMessageW(control, STM_GETIMAGE, IMAGE_BITMAP, 0));
+        if (image && GetObjectW(image, sizeof bm, &bm) != 0)
+            shown =
+                "<bitmap " + std::to_string(bm.bmWidth) + "x" + std::to_string(bm.bmHeight) + ">";
+        else
+            shown = "<no bitmap>";
+    } else {
+        wchar_t text[512] = L"";
+        GetWindowTextW(control, text, 512);
+        shown = Quoted(text);
+    }
 
     return "  " + std::to_string(GetDlgCtrlID(control)) + " " + Utf8(className) + " " + Hex(style) +
            " " + ToDialogUnits(dialog, r.left, true) + " " + ToDialogUnits(dialog, r.top, false) +
            " " + ToDialogUnits(dialog, r.right - r.left, true) + " " +
            (dropDown ? std::string("*") : ToDialogUnits(dialog, r.bottom - r.top, false)) + " " +
-           Quoted(text) + "\n";
+           shown + "\n";
 }
 
 INT_PTR CALLBACK SilentDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }

@@ -57,8 +57,8 @@ std::vector<UINT>& Commands() {
 LRESULT CALLBACK DialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_COMMAND && LOWORD(wParam) == kLinkId) Commands().push_back(HIWORD(wParam));
     if (msg == WM_NCDESTROY)
-        Remnants().push_back({hWnd, GetWindowLongPtrW(hWnd, GWLP_WNDPROC), AnyLinkProperty(hWnd),
-                              nullptr});
+        Remnants().push_back(
+            {hWnd, GetWindowLongPtrW(hWnd, GWLP_WNDPROC), AnyLinkProperty(hWnd), nullptr});
     return DefWindowProcW(hWnd, msg, wParam, lParam);
 }
 
@@ -85,15 +85,14 @@ class Hyperlink : public testing::Test {
         wc.hInstance = ThisModule();
         wc.lpszClassName = L"HyperlinkConformanceDialog";
         RegisterClassW(&wc);
-        dialog = CreateWindowExW(0, L"HyperlinkConformanceDialog", L"", WS_POPUP, 40, 30, 216,
-                                 124, nullptr, nullptr, ThisModule(), nullptr);
+        dialog = CreateWindowExW(0, L"HyperlinkConformanceDialog", L"", WS_POPUP, 40, 30, 216, 124,
+                                 nullptr, nullptr, ThisModule(), nullptr);
         ASSERT_NE(dialog, nullptr);
         LOGFONTW lf{};
         lf.lfHeight = -11;
         lf.lfWeight = FW_NORMAL;
         const wchar_t face[] = L"Tahoma";
-        for (std::size_t i = 0; i < sizeof(face) / sizeof(face[0]); ++i)
-            lf.lfFaceName[i] = face[i];
+        for (std::size_t i = 0; i < sizeof(face) / sizeof(face[0]); ++i) lf.lfFaceName[i] = face[i];
         dialogFont = CreateFontIndirectW(&lf);
         Remnants().clear();
         Commands().clear();
@@ -106,10 +105,9 @@ class Hyperlink : public testing::Test {
 
     // A static text item of the dialog with the dialog's font, watched by the spy.
     HWND Static(int id, int y) {
-        HWND s = CreateWindowExW(0, L"STATIC", L"www.example.org", WS_CHILD | WS_VISIBLE | SS_CENTER,
-                                 14, y, 188, 16, dialog,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ThisModule(),
-                                 nullptr);
+        HWND s = CreateWindowExW(
+            0, L"STATIC", L"www.example.org", WS_CHILD | WS_VISIBLE | SS_CENTER, 14, y, 188, 16,
+            dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ThisModule(), nullptr);
         SendMessageW(s, WM_SETFONT, reinterpret_cast<WPARAM>(dialogFont), FALSE);
         g_staticProc = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(s, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StaticSpyProc)));
@@ -128,7 +126,9 @@ class Hyperlink : public testing::Test {
         return c;
     }
 
-    static HFONT FontOf(HWND w) { return reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0)); }
+    static HFONT FontOf(HWND w) {
+        return reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0));
+    }
     static bool Underlined(HFONT f) {
         LOGFONTW lf{};
         return f && GetObjectW(f, sizeof lf, &lf) == static_cast<int>(sizeof lf) && lf.lfUnderline;
@@ -307,8 +307,7 @@ TEST_F(Hyperlink, EveryClickReachesTheDialogOnceAsACommand) {
     Commands().clear();
     for (UINT code : {STN_CLICKED, STN_DBLCLK, STN_ENABLE, STN_DISABLE})
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kLinkId, code), reinterpret_cast<LPARAM>(link));
-    EXPECT_EQ(Commands(),
-              (std::vector<UINT>{STN_CLICKED, STN_DBLCLK, STN_ENABLE, STN_DISABLE}));
+    EXPECT_EQ(Commands(), (std::vector<UINT>{STN_CLICKED, STN_DBLCLK, STN_ENABLE, STN_DISABLE}));
 }
 
 }  // namespace

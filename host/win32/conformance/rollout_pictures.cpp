@@ -84,7 +84,8 @@ void Paint(HWND w, const wchar_t* cls, HDC dc) {
         }
         DrawText(w, dc, r, DT_CENTER);
     } else if (c == L"ColorSwatch") {
-        const auto colour = static_cast<COLORREF>(reinterpret_cast<UINT_PTR>(GetPropW(w, kColorProp)));
+        const auto colour =
+            static_cast<COLORREF>(reinterpret_cast<UINT_PTR>(GetPropW(w, kColorProp)));
         HBRUSH b = CreateSolidBrush(colour);
         FillRect(dc, &r, b);
         DeleteObject(b);
@@ -97,7 +98,8 @@ LRESULT CALLBACK CustomControlProc(HWND w, UINT msg, WPARAM wParam, LPARAM lPara
         case WM_SETFONT:
             SetPropW(w, kFontProp, reinterpret_cast<HANDLE>(wParam));
             return 0;
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(FontOf(w));
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(FontOf(w));
         case WM_PAINT: {
             wchar_t cls[64];
             GetClassNameW(w, cls, 64);
@@ -140,7 +142,8 @@ LRESULT CALLBACK FrameProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         RECT r;
         GetClientRect(w, &r);
         FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-        RECT bar{r.left + kMargin, r.top + kMargin, r.right - kMargin, r.top + kMargin + kTitleHeight - 4};
+        RECT bar{r.left + kMargin, r.top + kMargin, r.right - kMargin,
+                 r.top + kMargin + kTitleHeight - 4};
         DrawEdge(dc, &bar, EDGE_RAISED, BF_RECT | BF_MIDDLE);
         wchar_t title[128] = L"";
         GetWindowTextW(w, title, 128);
@@ -152,7 +155,8 @@ LRESULT CALLBACK FrameProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         DrawTextW(dc, L"-", -1, &t, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
         DrawTextW(dc, title, -1, &bar, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
         SelectObject(dc, old);
-        RECT frame{r.left + kMargin / 2, bar.bottom - 2, r.right - kMargin / 2, r.bottom - kMargin / 2};
+        RECT frame{r.left + kMargin / 2, bar.bottom - 2, r.right - kMargin / 2,
+                   r.bottom - kMargin / 2};
         DrawEdge(dc, &frame, EDGE_ETCHED, BF_LEFT | BF_RIGHT | BF_BOTTOM);
         EndPaint(w, &ps);
         return 0;
@@ -189,7 +193,8 @@ std::vector<ValueLine> ReadValues(const char* path) {
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 int Int(const std::string& s) { return std::atoi(s.c_str()); }
 
-void ShowValues(HWND dialog, HINSTANCE module, int templateId, const std::vector<ValueLine>& values) {
+void ShowValues(HWND dialog, HINSTANCE module, int templateId,
+                const std::vector<ValueLine>& values) {
     for (const ValueLine& v : values) {
         if (v.templateId != templateId || v.fields.empty()) continue;
         if (v.kind == "edit" && v.fields.size() == 2) {
@@ -268,7 +273,8 @@ bool WriteScreenshot(HWND w, const std::string& path) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(&file), sizeof file);
     out.write(reinterpret_cast<const char*>(&info), sizeof info);
-    out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    out.write(reinterpret_cast<const char*>(pixels.data()),
+              static_cast<std::streamsize>(pixels.size()));
     return static_cast<bool>(out);
 }
 
@@ -282,7 +288,8 @@ bool Draw(const Rollout& rollout, HINSTANCE module, const std::vector<ValueLine>
                                      RolloutDialogProc, 0);
     if (!dialog) {
         std::fprintf(stderr, "rollout_pictures: no dialog %d in %s (error %lu, frame %p)\n",
-                     rollout.templateId, rollout.library, GetLastError(), static_cast<void*>(frame));
+                     rollout.templateId, rollout.library, GetLastError(),
+                     static_cast<void*>(frame));
         DestroyWindow(frame);
         return false;
     }
@@ -295,8 +302,8 @@ bool Draw(const Rollout& rollout, HINSTANCE module, const std::vector<ValueLine>
     const int width = d.right - d.left, height = d.bottom - d.top;
     SetWindowPos(dialog, nullptr, kMargin, kMargin + kTitleHeight, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowPos(frame, HWND_TOPMOST, 0, 0, width + 2 * kMargin, height + kTitleHeight + 2 * kMargin,
-                 SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    SetWindowPos(frame, HWND_TOPMOST, 0, 0, width + 2 * kMargin,
+                 height + kTitleHeight + 2 * kMargin, SWP_SHOWWINDOW | SWP_NOACTIVATE);
     ShowWindow(dialog, SW_SHOW);
     RedrawWindow(frame, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);

@@ -45,7 +45,8 @@ std::string ControlLine(const ParamDef& p) {
     std::string ids;
     for (int id : ui.ctrlIds) ids += " " + std::to_string(id);
     switch (ui.control) {
-        case TYPE_SPINNER: return "edit " + std::to_string(ui.ctrlIds[0]) + " " + ShownText(p);
+        case TYPE_SPINNER:
+            return "edit " + std::to_string(ui.ctrlIds[0]) + " " + ShownText(p);
         case TYPE_CHECKBUTTON:
         case TYPE_SINGLECHEKBOX:
             return "check " + std::to_string(ui.ctrlIds[0]) + " " + std::to_string(p.defInt != 0);
@@ -53,22 +54,26 @@ std::string ControlLine(const ParamDef& p) {
             // With values the button whose value is the default, else the button at the index.
             int index = p.defInt;
             const auto& v = ui.itemValues;
-            if (!v.empty()) index = static_cast<int>(std::find(v.begin(), v.end(), p.defInt) - v.begin());
+            if (!v.empty())
+                index = static_cast<int>(std::find(v.begin(), v.end(), p.defInt) - v.begin());
             return "radio " + std::to_string(index) + ids;
         }
         case TYPE_INT_COMBOBOX: {
             int index = p.defInt;
             const auto& v = ui.itemValues;
-            if (!v.empty()) index = static_cast<int>(std::find(v.begin(), v.end(), p.defInt) - v.begin());
+            if (!v.empty())
+                index = static_cast<int>(std::find(v.begin(), v.end(), p.defInt) - v.begin());
             std::string items;
             for (int s : ui.itemStrings) items += " " + std::to_string(s);
             return "combo " + std::to_string(ui.ctrlIds[0]) + " " + std::to_string(index) + items;
         }
         case TYPE_COLORSWATCH:
-            return "color " + std::to_string(ui.ctrlIds[0]) + " " + std::to_string(Clamp255(p.defColor.r)) +
-                   " " + std::to_string(Clamp255(p.defColor.g)) + " " +
+            return "color " + std::to_string(ui.ctrlIds[0]) + " " +
+                   std::to_string(Clamp255(p.defColor.r)) + " " +
+                   std::to_string(Clamp255(p.defColor.g)) + " " +
                    std::to_string(Clamp255(p.defColor.b));
-        default: return "";
+        default:
+            return "";
     }
 }
 
