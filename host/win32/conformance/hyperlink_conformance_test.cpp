@@ -15,6 +15,11 @@
 
 namespace {
 
+using plankset::HyperlinkControlProc;
+using plankset::HyperlinkFromDialogItem;
+using plankset::HyperlinkFromStatic;
+using plankset::HyperlinkParentProc;
+
 const wchar_t* const kOriginalProc = L"_Hyperlink_Original_Proc_";
 const wchar_t* const kOriginalFont = L"_Hyperlink_Original_Font_";
 const wchar_t* const kUnderlineFont = L"_Hyperlink_Underline_Font_";

@@ -18,6 +18,8 @@
 
 namespace {
 
+using plankset::HyperlinkFromDialogItem;
+
 struct Rollout {
     const char* library;
     int templateId;

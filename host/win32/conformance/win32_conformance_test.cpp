@@ -37,8 +37,21 @@ std::vector<Received>& Log() {
     return log;
 }
 
+// A window looked at whenever a recorder gets WM_DESTROY: its "Mark" property, or null once
+// it is no window any more.
+HWND& Probe() {
+    static HWND probe = nullptr;
+    return probe;
+}
+std::vector<HANDLE>& ProbeSeen() {
+    static std::vector<HANDLE> seen;
+    return seen;
+}
+
 LRESULT CALLBACK RecorderProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Log().push_back({hWnd, msg, wParam, lParam});
+    if (msg == WM_DESTROY && Probe() != nullptr)
+        ProbeSeen().push_back(IsWindow(Probe()) ? GetPropW(Probe(), L"Mark") : nullptr);
     return DefWindowProcW(hWnd, msg, wParam, lParam);
 }
 
@@ -116,19 +129,18 @@ TEST_F(Win32, DestroyWindowSendsDestroyToTheWindowBeforeItsChildrenAndNcDestroyA
 }
 
 TEST_F(Win32, ChildStillExistsWhileItsParentHandlesDestroy) {
-    // The hyperlink's parent procedure and the control's both clean up in WM_DESTROY: the
-    // child must still answer when its parent's WM_DESTROY runs.
+    // The link's parent procedure and the link's own both clean up in WM_DESTROY: while the
+    // parent handles it, the child is still a window with its properties.
     HWND top = TopLevel();
     HWND child = Child(top, 5);
     SetPropW(child, L"Mark", reinterpret_cast<HANDLE>(7));
-    Log().clear();
+    Probe() = child;
     DestroyWindow(top);
-    // The parent's WM_DESTROY is logged while the child is alive; we can only see the order,
-    // and the child gets its own WM_DESTROY after it.
-    std::vector<Received> d = Only(WM_DESTROY);
-    ASSERT_EQ(d.size(), 2u);
-    EXPECT_EQ(d[0].hWnd, top);
-    EXPECT_EQ(d[1].hWnd, child);
+    Probe() = nullptr;
+    ASSERT_EQ(ProbeSeen().size(), 2u);  // at the parent's WM_DESTROY, then at the child's
+    EXPECT_EQ(ProbeSeen()[0], reinterpret_cast<HANDLE>(7));
+    EXPECT_EQ(ProbeSeen()[1], reinterpret_cast<HANDLE>(7));
+    ProbeSeen().clear();
 }
 
 // ---- Subclassing ----
