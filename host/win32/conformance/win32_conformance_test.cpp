@@ -423,6 +423,61 @@ TEST_F(Win32, GetDlgItemFindsADirectChildByIdAndNullOtherwise) {
     EXPECT_EQ(GetDlgItem(item, 1074), grandchild);
 }
 
+// ---- Dialogs built from templates ----
+
+INT_PTR CALLBACK QuietDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+SIZE SizeOf(HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+TEST_F(Win32, DialogControlsAreSizedByTheirOwnDialogUnitsWhereverTheyStand) {
+    HWND top = TopLevel();
+    HWND dialog = CreateDialogParamW(ThisModule(), MAKEINTRESOURCEW(200), top, QuietDialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    // Position and size are mapped each on its own: equal sizes at tops 10, 11 and 13.
+    RECT ten{0, 0, 20, 10};
+    MapDialogRect(dialog, &ten);
+    RECT other{0, 0, 21, 9};
+    MapDialogRect(dialog, &other);
+    for (int id : {11, 12}) {
+        EXPECT_EQ(SizeOf(GetDlgItem(dialog, id)).cx, ten.right) << id;
+        EXPECT_EQ(SizeOf(GetDlgItem(dialog, id)).cy, ten.bottom) << id;
+    }
+    EXPECT_EQ(SizeOf(GetDlgItem(dialog, 14)).cx, other.right);
+    EXPECT_EQ(SizeOf(GetDlgItem(dialog, 14)).cy, other.bottom);
+    DestroyWindow(dialog);
+}
+
+TEST_F(Win32, ADropDownComboBoxGivesItsScrollBarToItsList) {
+    HWND top = TopLevel();
+    HWND dialog = CreateDialogParamW(ThisModule(), MAKEINTRESOURCEW(200), top, QuietDialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    const LONG_PTR style = GetWindowLongPtrW(GetDlgItem(dialog, 13), GWL_STYLE);
+    EXPECT_EQ(style & WS_VSCROLL, 0);
+    EXPECT_EQ(style & 0x3, CBS_DROPDOWN);
+    EXPECT_NE(style & WS_TABSTOP, 0);
+    DestroyWindow(dialog);
+}
+
+TEST_F(Win32, ABitmapStaticTakesTheSizeOfItsBitmap) {
+    HWND top = TopLevel();
+    HWND dialog = CreateDialogParamW(ThisModule(), MAKEINTRESOURCEW(200), top, QuietDialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    HWND picture = GetDlgItem(dialog, 10);
+    auto bitmap = reinterpret_cast<HBITMAP>(SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0));
+    ASSERT_NE(bitmap, nullptr);
+    BITMAP bm{};
+    ASSERT_NE(GetObjectW(bitmap, sizeof bm, &bm), 0);
+    EXPECT_EQ(bm.bmWidth, 12);
+    EXPECT_EQ(bm.bmHeight, 5);
+    EXPECT_EQ(SizeOf(picture).cx, 12);
+    EXPECT_EQ(SizeOf(picture).cy, 5);
+    DestroyWindow(dialog);
+}
+
 // ---- String tables ----
 
 TEST_F(Win32, LoadStringCutsToTheBufferAndAnswersZeroForMissingIds) {
