@@ -4,14 +4,10 @@
 // dialogs (under Wine) and the stand-in's, and the two dumps can be compared line by line.
 #pragma once
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include "host/win32/win32.h"
-#endif
-
 #include <string>
 #include <vector>
+
+#include "host/win32/conformance/win32_api.h"
 
 // Registers the host's custom control classes ("CustEdit", "SpinnerControl", "CustButton",
 // "ColorSwatch") as plain windows, as a program without the host does to create its dialogs.

@@ -1,16 +1,11 @@
 // The credits link's static-to-hyperlink conversion, run against the real system (under Wine)
 // and against the stand-in: the same messages a user's mouse causes, the same answers.
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include "host/win32/win32.h"
-#endif
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "host/win32/conformance/win32_api.h"
 #include "plankset/hyperlink.h"
 
 namespace {
@@ -26,14 +21,6 @@ const wchar_t* const kUnderlineFont = L"_Hyperlink_Underline_Font_";
 const wchar_t* const kFromStatic = L"_Hyperlink_From_Static_";
 constexpr COLORREF kLinkColour = RGB(0, 0, 192);
 constexpr int kLinkId = 1073;
-
-HINSTANCE ThisModule() {
-#ifdef _WIN32
-    return GetModuleHandleW(nullptr);
-#else
-    return ModuleHandleOf(reinterpret_cast<const void*>(&ThisModule));
-#endif
-}
 
 // What a window looked like when it got WM_NCDESTROY: after every WM_DESTROY handler ran.
 struct Remains {

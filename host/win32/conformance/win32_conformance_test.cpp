@@ -1,27 +1,15 @@
 // Win32 behaviours that the plug-ins rely on, each stated as one test. The same source runs
 // against the real system (the cross build, under Wine) and against our stand-in on Linux, so
 // a test that passes on one and fails on the other names a difference to mend in the stand-in.
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include "host/win32/win32.h"
-#endif
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace {
+#include "host/win32/conformance/win32_api.h"
 
-HINSTANCE ThisModule() {
-#ifdef _WIN32
-    return GetModuleHandleW(nullptr);
-#else
-    return ModuleHandleOf(reinterpret_cast<const void*>(&ThisModule));
-#endif
-}
+namespace {
 
 // ---- A window class that records the messages it gets ----
 
