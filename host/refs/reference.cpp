@@ -33,8 +33,15 @@ RefResult ReferenceMaker::DeleteAllRefs() {
     return REF_SUCCEED;
 }
 
+namespace {
+TargetDeletedObserver targetDeletedObserver = nullptr;
+}
+
+void SetTargetDeletedObserver(TargetDeletedObserver observer) { targetDeletedObserver = observer; }
+
 ReferenceTarget::~ReferenceTarget() {
     deleting = true;
+    if (targetDeletedObserver) targetDeletedObserver(this);
     // Makers still holding this target lose the reference and hear of the deletion.
     std::vector<ReferenceMaker*> holders = dependents;
     for (ReferenceMaker* m : holders) {
