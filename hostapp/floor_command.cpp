@@ -130,6 +130,10 @@ void FloorBuild::Release() {
     plugin.classDesc = nullptr;
 }
 
+void FloorBuild::Reevaluate() {
+    if (scene && modifier) seconds = scene->Evaluate(*modifier, GetCOREInterface()->GetTime());
+}
+
 bool BuildFloor(const FloorOptions& options, FloorBuild& build, std::string& error) {
     build.Release();
 

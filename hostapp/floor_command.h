@@ -87,6 +87,10 @@ class FloorBuild {
     int UVChannel() const { return uvChannel; }
     // The seconds the modifier took.
     double Seconds() const { return seconds; }
+    // The applied modifier, for the host's editing calls; null before a build.
+    Modifier* GetModifier() { return modifier; }
+    // Evaluates the pipeline again at the current time, as the host does after a change.
+    void Reevaluate();
     // As the host at exit: the evaluated object and the modifier go, then the library is told
     // to shut down and is unloaded. Nothing is left to use afterwards.
     void Release();

@@ -7,6 +7,7 @@
 
 #include "hostapp/floor_command.h"
 #include "hostapp/render_command.h"
+#include "hostapp/ui_command.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ const char kUsage[] =
     "commands:\n"
     "  floor    apply the floor modifier to a base object and write the floor as OBJ\n"
     "  render   build the floor, give it the texture map and write its picture from above\n"
+    "  ui       open the modifier's rollouts, drive them as a user would, list the controls\n"
     "Run 'hostapp <command> --help' for the options of a command.\n";
 
 bool WantsHelp(const std::vector<std::string>& args) {
@@ -64,6 +66,19 @@ int main(int argc, char** argv) {
             return hostapp::kExitUsage;
         }
         return hostapp::RunRender(options);
+    }
+    if (command == "ui") {
+        if (WantsHelp(args)) {
+            std::fputs(hostapp::UiUsage(), stdout);
+            return hostapp::kExitOk;
+        }
+        hostapp::UiOptions options;
+        std::string error;
+        if (!hostapp::ParseUiOptions(args, options, error)) {
+            std::fprintf(stderr, "hostapp: %s\n", error.c_str());
+            return hostapp::kExitUsage;
+        }
+        return hostapp::RunUi(options);
     }
     std::fprintf(stderr, "hostapp: unknown command '%s' (see hostapp --help)\n", command.c_str());
     return hostapp::kExitUsage;

@@ -6,6 +6,8 @@
 #include "host/base/host_version.h"
 #include "host/params/paramblock2.h"
 #include "host/win32/resources.h"
+#include "plankset/dialog_procs.h"
+#include "plankset/minmax_accessor.h"
 #include "plankset/plankset_mod.h"
 #include "plankset/plankset_params.h"
 #include "plankset/resources/resource.h"
@@ -42,6 +44,15 @@ class PlanksetModClassDesc : public ClassDesc2 {
 
 // Static objects, built in this order at load and destroyed in the reverse order at unload.
 PlanksetModClassDesc PlanksetModDesc;
+// The dialog procedures: constant-initialised, with their destruction registered here.
+constinit StandardSizeDlgProc theStandardSizeDlgProc;
+constinit VariationPerBoardDlgProc theVariationPerBoardDlgProc;
+constinit SaveLoadIniFileDlgProc theSaveLoadIniFileDlgProc;
+constinit ToggleUpdateDlgProc theToggleUpdateDlgProc;
+constinit CreditsDlgProc theCreditsDlgProc;
+// Constant-initialised data (clamping on) whose destruction is registered here, before the
+// block description that names it.
+constinit PlanksetMinMaxAccessor theMinMaxAccessor;
 ParamBlockDesc2 PlanksetParamBlockDesc = MakePlanksetParamBlockDesc();
 
 ClassDesc2* GetPlanksetModDesc() { return &PlanksetModDesc; }

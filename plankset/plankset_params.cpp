@@ -2,13 +2,15 @@
 
 #include <cfloat>
 
+#include "plankset/dialog_procs.h"
+#include "plankset/minmax_accessor.h"
 #include "plankset/plankset_mod.h"
 #include "plankset/resources/resource.h"
 
 namespace plankset {
 namespace {
 // The largest finite float: the open upper end of the distance ranges.
-constexpr double kLargest = FLT_MAX;
+constexpr double kLargest = static_cast<double>(FLT_MAX);
 }  // namespace
 
 // The ids, internal names, types and declaration order below are the format of saved scenes
@@ -23,25 +25,30 @@ ParamBlockDesc2 MakePlanksetParamBlockDesc() {
         0,
         // rollouts: map id, dialog template, title, test flags, rollout flags, procedure
         13,
-        RolloutFloorPattern, IDD_FLOOR_PATTERN, IDS_FLOOR_PATTERN, 0, 0, nullptr,
-        RolloutBoardSizeStandard, IDD_BOARD_SIZE_STANDARD, IDS_BOARD_SIZE, Standard, 0, nullptr,
+        RolloutFloorPattern, IDD_FLOOR_PATTERN, IDS_FLOOR_PATTERN, 0, 0, &theCreditsDlgProc,
+        RolloutBoardSizeStandard, IDD_BOARD_SIZE_STANDARD, IDS_BOARD_SIZE, Standard, 0,
+        &theStandardSizeDlgProc,
         RolloutBoardSizeHerringbone, IDD_BOARD_SIZE_HERRINGBONE, IDS_BOARD_SIZE, Herringbone, 0,
-        nullptr,
-        RolloutBoardSizeChevron, IDD_BOARD_SIZE_CHEVRON, IDS_BOARD_SIZE, Chevron, 0, nullptr,
+        &theStandardSizeDlgProc,
+        RolloutBoardSizeChevron, IDD_BOARD_SIZE_CHEVRON, IDS_BOARD_SIZE, Chevron, 0,
+        &theStandardSizeDlgProc,
         RolloutBoardSizeBasketWeave, IDD_BOARD_SIZE_BASKET_WEAVE, IDS_BOARD_SIZE, BasketWeave, 0,
-        nullptr,
-        RolloutBoardSizeHexagon, IDD_BOARD_SIZE_HEXAGON, IDS_BOARD_SIZE, Hexagon, 0, nullptr,
-        RolloutVariationPerBoard, IDD_VARIATION_PER_BOARD, IDS_VARIATION_PER_BOARD, 0, 0, nullptr,
+        &theStandardSizeDlgProc,
+        RolloutBoardSizeHexagon, IDD_BOARD_SIZE_HEXAGON, IDS_BOARD_SIZE, Hexagon, 0,
+        &theStandardSizeDlgProc,
+        RolloutVariationPerBoard, IDD_VARIATION_PER_BOARD, IDS_VARIATION_PER_BOARD, 0, 0,
+        &theVariationPerBoardDlgProc,
         RolloutGeneral, IDD_GENERAL, IDS_GENERAL, 0, 0, nullptr,
         RolloutUVSettings, IDD_UV_SETTINGS, IDS_UV_SETTINGS, 0, 0, nullptr,
         RolloutWarnings, IDD_WARNINGS, IDS_WARNINGS, 0, 0, nullptr,
-        RolloutUpdate, IDD_UPDATE, IDS_UPDATE, 0, 0, nullptr,
-        RolloutPresets, IDD_PRESETS, IDS_SAVE_LOAD_PRESETS, 0, 0, nullptr,
-        RolloutCredits, IDD_CREDITS, IDS_CREDITS, 0, 0, nullptr,
+        RolloutUpdate, IDD_UPDATE, IDS_UPDATE, 0, 0, &theToggleUpdateDlgProc,
+        RolloutPresets, IDD_PRESETS, IDS_SAVE_LOAD_PRESETS, 0, 0, &theSaveLoadIniFileDlgProc,
+        RolloutCredits, IDD_CREDITS, IDS_CREDITS, 0, 0, &theCreditsDlgProc,
 
         // Board size
         Length, L"Length", TYPE_WORLD, 0, IDS_LENGTH,
             p_default, 1000.0f, p_range, 0.0, kLargest,
+            p_accessor, &theMinMaxAccessor,
             p_ui, RolloutBoardSizeStandard, TYPE_SPINNER, EDITTYPE_UNIVERSE, 1514, 1515,
                 SPIN_AUTOSCALE,
             p_uix, RolloutBoardSizeHerringbone, p_uix, RolloutBoardSizeChevron,
@@ -53,6 +60,7 @@ ParamBlockDesc2 MakePlanksetParamBlockDesc() {
             p_end,
         Length_R, L"Length_R", TYPE_WORLD, 0, IDS_LENGTH_R,
             p_default, 1000.0f, p_range, 0.0, kLargest,
+            p_accessor, &theMinMaxAccessor,
             p_ui, RolloutBoardSizeStandard, TYPE_SPINNER, EDITTYPE_UNIVERSE, 1528, 1529,
                 SPIN_AUTOSCALE,
             p_end,
@@ -63,6 +71,7 @@ ParamBlockDesc2 MakePlanksetParamBlockDesc() {
             p_end,
         Width, L"Width", TYPE_WORLD, 0, IDS_WIDTH,
             p_default, 70.0f, p_range, 0.0, kLargest,
+            p_accessor, &theMinMaxAccessor,
             p_ui, RolloutBoardSizeStandard, TYPE_SPINNER, EDITTYPE_UNIVERSE, 1516, 1517,
                 SPIN_AUTOSCALE,
             p_uix, RolloutBoardSizeHerringbone, p_uix, RolloutBoardSizeChevron,
@@ -73,6 +82,7 @@ ParamBlockDesc2 MakePlanksetParamBlockDesc() {
             p_end,
         Width_R, L"Width_R", TYPE_WORLD, 0, IDS_WIDTH_R,
             p_default, 70.0f, p_range, 0.0, kLargest,
+            p_accessor, &theMinMaxAccessor,
             p_ui, RolloutBoardSizeStandard, TYPE_SPINNER, EDITTYPE_UNIVERSE, 1531, 1532,
                 SPIN_AUTOSCALE,
             p_end,
@@ -115,11 +125,13 @@ ParamBlockDesc2 MakePlanksetParamBlockDesc() {
         // Variation per board
         MaxRotation, L"MaxRotation", TYPE_PCNT_FRAC, 0, IDS_ROTATION,
             p_default, 0.0f, p_range, 0.0, 100.0,
+            p_accessor, &theMinMaxAccessor,
             p_ui, RolloutVariationPerBoard, TYPE_SPINNER, EDITTYPE_FLOAT, 1021, 1022,
                 SPIN_AUTOSCALE,
             p_end,
         Rotation_R, L"Rotation_R", TYPE_PCNT_FRAC, 0, IDS_ROTATION_R,
             p_default, 0.0f, p_range, 0.0, 100.0,
+            p_accessor, &theMinMaxAccessor,
             p_ui, RolloutVariationPerBoard, TYPE_SPINNER, EDITTYPE_FLOAT, 1023, 1024,
                 SPIN_AUTOSCALE,
             p_end,
@@ -130,11 +142,13 @@ ParamBlockDesc2 MakePlanksetParamBlockDesc() {
             p_end,
         Offset_X, L"Offset_X", TYPE_FLOAT, 0, IDS_OFFSET_X,
             p_default, 0.0f, p_range, 0.0, kLargest,
+            p_accessor, &theMinMaxAccessor,
             p_ui, RolloutVariationPerBoard, TYPE_SPINNER, EDITTYPE_UNIVERSE, 1027, 1028,
                 SPIN_AUTOSCALE,
             p_end,
         Offset_X_R, L"Offset_X_R", TYPE_FLOAT, 0, IDS_OFFSET_X_R,
             p_default, 0.0f, p_range, 0.0, kLargest,
+            p_accessor, &theMinMaxAccessor,
             p_ui, RolloutVariationPerBoard, TYPE_SPINNER, EDITTYPE_UNIVERSE, 1029, 1030,
                 SPIN_AUTOSCALE,
             p_end,
@@ -145,11 +159,13 @@ ParamBlockDesc2 MakePlanksetParamBlockDesc() {
             p_end,
         Offset_Y, L"Offset_Y", TYPE_FLOAT, 0, IDS_OFFSET_Y,
             p_default, 0.0f, p_range, 0.0, kLargest,
+            p_accessor, &theMinMaxAccessor,
             p_ui, RolloutVariationPerBoard, TYPE_SPINNER, EDITTYPE_UNIVERSE, 1033, 1034,
                 SPIN_AUTOSCALE,
             p_end,
         Offset_Y_R, L"Offset_Y_R", TYPE_FLOAT, 0, IDS_OFFSET_Y_R,
             p_default, 0.0f, p_range, 0.0, kLargest,
+            p_accessor, &theMinMaxAccessor,
             p_ui, RolloutVariationPerBoard, TYPE_SPINNER, EDITTYPE_UNIVERSE, 1035, 1036,
                 SPIN_AUTOSCALE,
             p_end,
@@ -164,11 +180,13 @@ ParamBlockDesc2 MakePlanksetParamBlockDesc() {
             p_end,
         Tilt, L"Tilt", TYPE_FLOAT, 0, IDS_TILT,
             p_default, 0.0f, p_range, 0.0, kLargest,
+            p_accessor, &theMinMaxAccessor,
             p_ui, RolloutVariationPerBoard, TYPE_SPINNER, EDITTYPE_FLOAT, 1039, 1040,
                 SPIN_AUTOSCALE,
             p_end,
         Tilt_R, L"Tilt_R", TYPE_FLOAT, 0, IDS_TILT_R,
             p_default, 0.0f, p_range, 0.0, kLargest,
+            p_accessor, &theMinMaxAccessor,
             p_ui, RolloutVariationPerBoard, TYPE_SPINNER, EDITTYPE_FLOAT, 1041, 1042,
                 SPIN_AUTOSCALE,
             p_end,
@@ -206,6 +224,7 @@ ParamBlockDesc2 MakePlanksetParamBlockDesc() {
             p_end,
         MinRowOffset, L"MinRowOffset", TYPE_PCNT_FRAC, 0, IDS_MIN_ROW_OFFSET,
             p_default, 0.2f, p_range, 0.0, 100.0,
+            p_accessor, &theMinMaxAccessor,
             p_ui, RolloutBoardSizeStandard, TYPE_SPINNER, EDITTYPE_FLOAT, 1536, 1537,
                 SPIN_AUTOSCALE,
             p_end,
@@ -323,6 +342,7 @@ ParamBlockDesc2 MakePlanksetParamBlockDesc() {
             p_end,
         MaxRowOffset, L"MaxRowOffset", TYPE_PCNT_FRAC, 0, IDS_MAX_ROW_OFFSET,
             p_default, 0.2f, p_range, 0.0, 100.0,
+            p_accessor, &theMinMaxAccessor,
             p_ui, RolloutBoardSizeStandard, TYPE_SPINNER, EDITTYPE_FLOAT, 1551, 1550,
                 SPIN_AUTOSCALE,
             p_end,

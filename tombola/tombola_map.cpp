@@ -210,4 +210,7 @@ void TombolaMap::CloseListDialog() { listViewValue = nullptr; }
 
 void TombolaMap::UpdateListDialog() {}
 
+// The list dialog is built by the script bridge; until it is there the button opens nothing.
+void TombolaMap::ShowListDialog() {}
+
 }  // namespace tombola

@@ -113,6 +113,9 @@ class TombolaMap : public ReferenceManager<Texmap, 0> {
     // The open list dialog's script value, or null.
     Value* listViewValue;
 
+    // Opens the list dialog of the sub-texture table (the "Manage Textures" button).
+    void ShowListDialog();
+
   private:
     // The key of the shaded point: material id, node handle or tile id.
     int PickKey(ShadeContext& sc) const;

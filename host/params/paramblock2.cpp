@@ -295,10 +295,6 @@ void ParamBlockDesc2::SetUserDlgProc(MapID id, ParamMap2UserDlgProc* proc) {
     }
 }
 
-void ParamBlockDesc2::InvalidateUI(ParamID id, int tab) {
-    (void)id, (void)tab;  // no rollout here keeps a copy of a value
-}
-
 // ---------------------------------------------------------------------------------------------
 // IParamBlock2
 
@@ -315,7 +311,7 @@ IParamBlock2::IParamBlock2(ParamBlockDesc2* d, ReferenceMaker* o) : desc(d), own
 
 IParamBlock2::~IParamBlock2() {
     DeleteAllRefs();
-    for (IParamMap2* m : openMaps) delete m;
+    CloseAllMaps();
 }
 
 IParamBlock2::Slot IParamBlock2::DefaultSlot(const ParamDef& def) {
@@ -549,6 +545,9 @@ void IParamBlock2::Changed(ParamID id) {
     lastNotifyID = id;
     NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
     lastNotifyID = outer;
+    // Open rollouts show the new value. A dependent may have closed and reopened them while
+    // it heard of the change, so the list is read afresh.
+    for (std::size_t k = 0; k < openMaps.size(); ++k) openMaps[k]->Invalidate(id);
 }
 
 void IParamBlock2::StructureChanged(ParamID id) {
@@ -736,6 +735,31 @@ IParamMap2* IParamBlock2::GetMap(MapID id) const {
     return nullptr;
 }
 
+IParamMap2* IParamBlock2::OpenMap(MapID id) {
+    if (IParamMap2* open = GetMap(id)) return open;
+    const ParamMapDef* def = desc->GetMapDef(id);
+    if (!def) return nullptr;
+    auto* map = new IParamMap2(this, *def);
+    openMaps.push_back(map);
+    return map;
+}
+
+void IParamBlock2::CloseMap(MapID id) {
+    for (auto it = openMaps.begin(); it != openMaps.end(); ++it) {
+        if ((*it)->GetMapID() != id) continue;
+        delete *it;
+        openMaps.erase(it);
+        return;
+    }
+}
+
+void IParamBlock2::CloseAllMaps() {
+    // The list is emptied first, so that nothing a closing rollout sets off finds it open.
+    std::vector<IParamMap2*> maps;
+    maps.swap(openMaps);
+    for (IParamMap2* m : maps) delete m;
+}
+
 ReferenceTarget* IParamBlock2::Clone(RemapDir& remap) {
     auto* copy = new IParamBlock2(desc, nullptr);
     copy->values = values;
@@ -751,29 +775,4 @@ ReferenceTarget* IParamBlock2::Clone(RemapDir& remap) {
             copy->ReplaceReference(i, remap.CloneRef(r), TRUE);
     }
     return copy;
-}
-
-// ---------------------------------------------------------------------------------------------
-// IParamMap2
-
-void IParamMap2::SetRange(ParamID id, float low, float high, int tab) {
-    (void)tab;
-    for (auto& r : ranges) {
-        if (r.first == id) {
-            r.second = {low, high};
-            return;
-        }
-    }
-    ranges.push_back({id, {low, high}});
-}
-
-bool IParamMap2::GetRange(ParamID id, float& low, float& high) const {
-    for (const auto& r : ranges) {
-        if (r.first == id) {
-            low = r.second.first;
-            high = r.second.second;
-            return true;
-        }
-    }
-    return false;
 }

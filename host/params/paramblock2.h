@@ -77,6 +77,8 @@ struct PBArg {
     PBArg(long v) : value(static_cast<long long>(v)) {}
     PBArg(unsigned long v) : value(static_cast<long long>(v)) {}
     PBArg(bool v) : value(static_cast<long long>(v)) {}
+    // A float default widens to double, as it would through the host's variable argument list.
+    PBArg(float v) : value(static_cast<double>(v)) {}
     PBArg(double v) : value(v) {}
     PBArg(ParamTag v) : value(v) {}
     PBArg(ControlType2 v) : value(v) {}
@@ -251,8 +253,16 @@ class IParamBlock2 : public ReferenceTarget {
     // this block; -1 when neither knows it.
     ParamID FindParam(const wchar_t* name) const;
 
-    // The open map of map id, or null.
+    // The open map of map id, or null: a map exists only while its rollout is open.
     IParamMap2* GetMap(MapID id = 0) const;
+    // Opens the rollout of map id of the description (the rollout builder's and the tests'
+    // way in); gives the open map, the one already open, or null for a map the description
+    // lacks.
+    IParamMap2* OpenMap(MapID id);
+    // Closes the rollout of map id; its map and the limits set on it go away.
+    void CloseMap(MapID id);
+    // Closes every open rollout of the block.
+    void CloseAllMaps();
 
     // ReferenceMaker: the textures of the texture parameters.
     int NumRefs() override;
@@ -301,29 +311,58 @@ class IParamBlock2 : public ReferenceTarget {
     ParamID lastNotifyID = -1;
 };
 
-// An open rollout of one map of a block.
+// An open rollout of one map of a block. Its dialog is built from the map's template, every
+// parameter of the map is bound to its control by the p_ui entry, the controls show the
+// block's values (in shown units: percent, degrees) and write the user's changes back through
+// SetValue; the map's procedure hears the dialog's messages and Update at every refresh.
 class IParamMap2 {
   public:
-    IParamMap2(IParamBlock2* pb, const ParamMapDef& mapDef) : pblock(pb), def(mapDef) {}
-    virtual ~IParamMap2() = default;
+    IParamMap2(IParamBlock2* pb, const ParamMapDef& mapDef);
+    // Destroys the dialog.
+    virtual ~IParamMap2();
+    IParamMap2(const IParamMap2&) = delete;
+    IParamMap2& operator=(const IParamMap2&) = delete;
 
     IParamBlock2* GetParamBlock() const { return pblock; }
     MapID GetMapID() const { return def.id; }
     const ParamMapDef& GetMapDef() const { return def; }
+    // The rollout's dialog window; null when the map has no template to build.
     HWND GetHWnd() const { return hWnd; }
-    void SetHWnd(HWND w) { hWnd = w; }
+    // The procedure that serves the map now (the description's, which may change while the
+    // rollout is open), or null.
+    ParamMap2UserDlgProc* GetUserDlgProc() const;
     // Sets the limits of parameter id's spinner, in the units it shows.
     virtual void SetRange(ParamID id, float low, float high, int tab = 0);
     // Limits last set for id, if any (for tests and the rollout builder).
     bool GetRange(ParamID id, float& low, float& high) const;
-    // Refreshes the controls from the block.
-    virtual void Invalidate(ParamID id = -1) { (void)id; }
+    // Shows the block's value of id (-1: every parameter of the map) in its controls, then
+    // lets the procedure update the rest of the rollout.
+    virtual void Invalidate(ParamID id = -1);
+    // Enables or greys the controls of parameter id.
+    virtual void Enable(ParamID id, BOOL onOff, int tab = 0);
+
+    // Builds the dialog from the map's template in module (under parent), binds the controls,
+    // shows the values and gives the procedure WM_INITDIALOG. False when the module has no
+    // such template: the map then stays open without a dialog.
+    bool CreateRolloutDialog(HINSTANCE module, HWND parent = nullptr);
 
   private:
+    struct Binding;
+    // The dialog procedure of every rollout dialog.
+    static INT_PTR DialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+    void Bind();
+    void Show(const Binding& b);
+    // A control's change: the value the user chose goes to the block.
+    void OnControl(UINT msg, int ctrlId, int code);
+
     IParamBlock2* pblock;
     ParamMapDef def;
     HWND hWnd = nullptr;
     std::vector<std::pair<ParamID, std::pair<float, float>>> ranges;
+    std::vector<std::unique_ptr<Binding>> bindings;
+    // Cleared when the map goes: a change written back may close the rollouts (a new floor
+    // pattern), and the code that wrote it must not touch the map afterwards.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 // A class descriptor: names the class and creates its instances.

@@ -42,6 +42,7 @@ constexpr RefMessage REFMSG_SUBANIM_STRUCTURE_CHANGED = 0x102;
 constexpr RefMessage REFMSG_REF_DELETED = 0x103;
 
 using PartID = unsigned long;
+constexpr PartID PART_GEOM = 0x2;
 constexpr PartID PART_DISPLAY = 0x40;
 constexpr PartID PART_ALL = 0xFFFFFFFFul;
 
