@@ -459,6 +459,10 @@ void Object::SetSpinnerValue(double v, SourcePos at) {
 }
 
 Value* Object::GetProp(Name* prop, SourcePos at) {
+    if (prop == N(L"TopLevelControl")) {
+        Object* f = Form();
+        return f ? static_cast<Value*>(f) : undefined;
+    }
     switch (kind) {
         case Kind::Form:
             if (prop == N(L"Controls")) return NewValue<Collection>(this, Collection::Controls);
