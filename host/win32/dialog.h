@@ -38,9 +38,6 @@ struct DLGTEMPLATE {
 #pragma pack(pop)
 using LPCDLGTEMPLATEW = const DLGTEMPLATE*;
 
-// The resource type of dialog templates.
-#define RT_DIALOG MAKEINTRESOURCEW(5)
-
 // Creates a modeless dialog from the template named templateName in the module's resources
 // (see CreateDialogIndirectParamW); null when there is no such template.
 HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC proc,
