@@ -53,8 +53,8 @@ ParamBlockDesc2 TombolaMapParamBlockDesc = MakeTombolaMapParamBlockDesc();
 FPInterfaceDesc TombolaMapInterfaceDesc(TOMBOLA_MAP_INTERFACE, L"ITombolaMap", 0, &TombolaMapDesc,
                                         0,
                                         // one property: getter, setter, name, description, type
-                                        properties, fnIdGetListView, fnIdSetListView,
-                                        L"ListView", 0, TYPE_VALUE, p_end);
+                                        properties, fnIdGetListView, fnIdSetListView, L"ListView",
+                                        0, TYPE_VALUE, p_end);
 
 ClassDesc2* GetTombolaMapDesc() { return &TombolaMapDesc; }
 

@@ -58,8 +58,8 @@ FPInterfaceDesc* TombolaMap::GetDescByID(Interface_ID id) {
 // Script bridge
 
 bool LoadScriptResource(DWORD& size, const char*& data) {
-    HRSRC resource = FindResourceW(ModuleInstance, MAKEINTRESOURCEW(kScriptResourceId),
-                                   kScriptResourceType);
+    HRSRC resource =
+        FindResourceW(ModuleInstance, MAKEINTRESOURCEW(kScriptResourceId), kScriptResourceType);
     if (!resource) return false;
     HGLOBAL loaded = LoadResource(ModuleInstance, resource);
     if (!loaded) return false;

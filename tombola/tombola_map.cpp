@@ -206,5 +206,4 @@ int FindMaterialEnum::proc(ReferenceMaker* maker) {
     return DEP_ENUM_CONTINUE;
 }
 
-
 }  // namespace tombola

@@ -511,6 +511,39 @@ BOOL IParamBlock2::SetCount(ParamID id, int n) {
     return TRUE;
 }
 
+int IParamBlock2::Append(ParamID id, int num, Texmap** el) {
+    int index = desc->IDtoIndex(id);
+    if (index < 0) return -1;
+    const ParamDef& def = desc->paramdefs[static_cast<std::size_t>(index)];
+    if (!IsTabType(def.type) || !IsTexmapType(def.type)) return -1;
+    auto& entries = values[static_cast<std::size_t>(index)];
+    const int first = static_cast<int>(entries.size());
+    if (num <= 0) return first;
+    entries.resize(entries.size() + static_cast<std::size_t>(num), DefaultSlot(def));
+    for (int k = 0; k < num; ++k) {
+        if (el && el[k]) ReplaceReference(RefIndex(index, first + k), el[k], TRUE);
+    }
+    StructureChanged(id);
+    return first;
+}
+
+int IParamBlock2::Append(ParamID id, int num, const int* el) {
+    int index = desc->IDtoIndex(id);
+    if (index < 0) return -1;
+    const ParamDef& def = desc->paramdefs[static_cast<std::size_t>(index)];
+    if (!IsTabType(def.type) || !IsIntType(def.type)) return -1;
+    auto& entries = values[static_cast<std::size_t>(index)];
+    const int first = static_cast<int>(entries.size());
+    if (num <= 0) return first;
+    for (int k = 0; k < num; ++k) {
+        Slot s = DefaultSlot(def);
+        if (el) s.i = el[k];
+        entries.push_back(std::move(s));
+    }
+    StructureChanged(id);
+    return first;
+}
+
 int IParamBlock2::Delete(ParamID id, int start, int num) {
     int index = desc->IDtoIndex(id);
     if (index < 0) return 0;

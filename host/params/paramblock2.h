@@ -225,6 +225,11 @@ class IParamBlock2 : public ReferenceTarget {
     // REFMSG_SUBANIM_STRUCTURE_CHANGED with LastNotifyParamID set to id. FALSE for a single
     // value or an unknown id.
     BOOL SetCount(ParamID id, int n);
+    // Appends num entries to a table in one step: the dependents hear one
+    // REFMSG_SUBANIM_STRUCTURE_CHANGED, after every new entry holds its value. Returns the
+    // index of the first new entry, -1 for an unknown id or a table of another type.
+    int Append(ParamID id, int num, Texmap** el);
+    int Append(ParamID id, int num, const int* el);
     // Removes num entries of a table from entry start on (the entries after them move up);
     // entries that go release their textures. The dependents hear
     // REFMSG_SUBANIM_STRUCTURE_CHANGED with LastNotifyParamID set to id. Returns the number

@@ -193,6 +193,9 @@ class ReferenceTarget : public ReferenceMaker {
 
   private:
     friend class ReferenceMaker;
+    // A dependent dropped its reference and the target lives on: the target hears
+    // REFMSG_REF_DELETED.
+    void ReferenceDeleted();
     void AddDependent(ReferenceMaker* m);
     // Removes one dependency of m; returns true when no dependent is left.
     bool RemoveDependent(ReferenceMaker* m);

@@ -595,8 +595,15 @@ Value* ScriptRuntime::Execute(std::wstring_view text) {
     return last;
 }
 
+namespace {
+long long nativeCalls = 0;
+}
+
+long long ScriptRuntime::NativeCalls() { return nativeCalls; }
+
 Value* ScriptRuntime::CallFromNative(Value* f, const std::vector<Value*>& args) {
     RegisterBuiltins();
+    ++nativeCalls;
     DepthGuard depth;
     return f->Apply(args, {}, SourcePos{});
 }

@@ -175,13 +175,28 @@ class ParamArray : public Value {
         IParamBlock2* pb = Block(at);
         WriteEntry(pb, id, CheckedIndex(index, at, pb->Count(id)), v, at);
     }
+    // The table grows by the value in one step, so that whoever hears of the new length
+    // finds the value in place.
     void AppendItem(Value* v, SourcePos at) override {
         IParamBlock2* pb = Block(at);
-        // Check the value before the table grows, so a bad value leaves the table as it was.
-        if (BaseType(pb->GetDesc()->GetParamDef(id)->type) == TYPE_TEXMAP) UnwrapTarget(v, at);
-        int n = pb->Count(id);
-        pb->SetCount(id, n + 1);
-        WriteEntry(pb, id, n, v, at);
+        const ParamType2 type = BaseType(pb->GetDesc()->GetParamDef(id)->type);
+        if (type == TYPE_TEXMAP) {
+            ReferenceTarget* t = UnwrapTarget(v, at);
+            Texmap* m = dynamic_cast<Texmap*>(t);
+            if (t && !m)
+                ThrowRuntimeError(at,
+                                  L"Unable to convert: " + v->ToString() + L" to type: TextureMap");
+            pb->Append(id, 1, &m);
+        } else if (type == TYPE_BOOL) {
+            int b = v->is_kind(TAG_BOOLEAN) ? (static_cast<Boolean*>(v)->value ? 1 : 0)
+                                            : (ToInt(v, at) != 0 ? 1 : 0);
+            pb->Append(id, 1, &b);
+        } else if (type == TYPE_INT) {
+            int i = ToInt(v, at);
+            pb->Append(id, 1, &i);
+        } else {
+            ThrowRuntimeError(at, L"No \"append\" function for this parameter");
+        }
     }
     void DeleteItem(int index, SourcePos at) override {
         IParamBlock2* pb = Block(at);

@@ -68,6 +68,9 @@ class ScriptRuntime {
     static Value* Execute(std::wstring_view text);
     // Calls f from native code (the outermost entry counts the steps afresh).
     static Value* CallFromNative(Value* f, const std::vector<Value*>& args);
+    // How many times native code has called into a script (entry functions and event
+    // handlers) since the process started.
+    static long long NativeCalls();
     // How many evaluations are running (0 between them: the collector may run).
     static int Depth();
     // Steps one evaluation may take before it is stopped as a runaway.
