@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 
 #include "host/scene/bitmap_texture.h"
+#include "host/scene/plugin_library.h"
+#include "host/win32/win32.h"
 #include "host/script/maxscript.h"
 #include "host/script/script_runtime.h"
 #include "host/script/toolkit.h"
@@ -544,6 +547,52 @@ TEST_F(ListDialogTest, ReloadReloadsEveryEntry) {
     d.PressButton(L"Reload All");
     EXPECT_TRUE(ScriptErrorReports().empty()) << ScriptErrorReports()[0].text;
     map->CloseListDialog();
+}
+
+}  // namespace
+}  // namespace tombola
+
+namespace tombola {
+namespace {
+
+std::string PluginPath(int year) {
+    const char* dir = std::getenv("PLUGIN_DIR");
+    return std::string(dir ? dir : "plugins") + "/tombola" + std::to_string(year) + ".so";
+}
+
+// Each release build presses "Manage Textures" through its own rollout procedure: the script
+// text runs once in that library, the oldest release with the engine's older execute call.
+TEST(ListDialogReleases, ManageTexturesOpensTheDialogInEveryBuild) {
+    for (int year : {2020, 2022, 2023, 2024}) {
+        SCOPED_TRACE(year);
+        std::string error;
+        auto lib = PluginLibrary::Load(PluginPath(year), error);
+        ASSERT_NE(lib, nullptr) << error;
+        auto* cd = static_cast<ClassDesc2*>(lib->LibClassDesc(0));
+        auto* map = static_cast<ReferenceTarget*>(cd->Create(FALSE));
+        auto* mtl = static_cast<MtlBase*>(map);
+        ParamDlg* dlg = mtl->CreateParamDlg(nullptr, nullptr);
+        ParamMap2UserDlgProc* proc = cd->GetParamBlockDesc(0)->GetMapDef(0)->dlgProc;
+        ASSERT_NE(proc, nullptr);
+
+        const auto executed = ExecuteLog().size();
+        const auto forms = toolkit::OpenForms().size();
+        EXPECT_EQ(proc->DlgProc(0, nullptr, nullptr, WM_COMMAND, 1001, 0), TRUE);
+        ASSERT_EQ(ExecuteLog().size(), executed + 1);
+        EXPECT_EQ(ExecuteLog().back().olderForm, year == 2020);
+        EXPECT_TRUE(ExecuteLog().back().succeeded);
+        EXPECT_EQ(toolkit::OpenForms().size(), forms + 1);
+        // A second press: a new dialog, the text is not run again.
+        proc->DlgProc(0, nullptr, nullptr, WM_COMMAND, 1001, 0);
+        EXPECT_EQ(ExecuteLog().size(), executed + 1);
+        EXPECT_EQ(toolkit::OpenForms().size(), forms + 1);
+
+        dlg->DeleteThis();
+        // Deleting the map closes its dialog.
+        map->DeleteThis();
+        EXPECT_EQ(toolkit::OpenForms().size(), forms);
+        EXPECT_TRUE(ScriptErrorReports().empty());
+    }
 }
 
 }  // namespace
