@@ -10,6 +10,7 @@
 #include "plankset/minmax_accessor.h"
 #include "plankset/plankset_mod.h"
 #include "plankset/plankset_params.h"
+#include "plankset/presets.h"
 #include "plankset/resources/resource.h"
 
 namespace plankset {
@@ -54,6 +55,7 @@ constinit CreditsDlgProc theCreditsDlgProc;
 // block description that names it.
 constinit PlanksetMinMaxAccessor theMinMaxAccessor;
 ParamBlockDesc2 PlanksetParamBlockDesc = MakePlanksetParamBlockDesc();
+WStr PresetDialogDirectory;
 
 ClassDesc2* GetPlanksetModDesc() { return &PlanksetModDesc; }
 

@@ -94,6 +94,11 @@ class PlanksetMod : public Modifier {
                    const std::vector<float>& tiltExtents, const std::vector<float>& uOffsets,
                    const std::vector<float>& vOffsets, const Matrix3* directionRotation);
 
+    // Presets: writes the parameters to an INI file chosen in the host's save dialog, or sets
+    // them from one chosen in the open dialog. Cancelled dialogs and failures change nothing.
+    void SavePreset();
+    void LoadPreset();
+
     // Process-wide: the host modifier applied to the base before clipping, created by the first
     // instance and never released.
     static Modifier* ClipVolumeModifier;

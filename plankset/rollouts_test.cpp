@@ -85,8 +85,7 @@ class RolloutTest : public testing::ModifierFixture {
 
 TEST_F(RolloutTest, ChevronShowsOnlyItsBoardSizeAndAPatternChoiceRebuildsTheRollouts) {
     Edit(Chevron);
-    EXPECT_EQ(OpenTemplates(),
-              (std::vector<int>{102, 108, 103, 104, 105, 115, 107, 106, 112}));
+    EXPECT_EQ(OpenTemplates(), (std::vector<int>{102, 108, 103, 104, 105, 115, 107, 106, 112}));
     HWND combo = Item(RolloutFloorPattern, 1012);
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2) << "Chevron is the third item";
@@ -94,8 +93,7 @@ TEST_F(RolloutTest, ChevronShowsOnlyItsBoardSizeAndAPatternChoiceRebuildsTheRoll
 
     ASSERT_TRUE(UserChooseComboItem(combo, 4));  // "Hexagon"
     EXPECT_EQ(GetI(FloorPattern), Hexagon);
-    EXPECT_EQ(OpenTemplates(),
-              (std::vector<int>{102, 111, 103, 104, 105, 115, 107, 106, 112}));
+    EXPECT_EQ(OpenTemplates(), (std::vector<int>{102, 111, 103, 104, 105, 115, 107, 106, 112}));
     EXPECT_FALSE(IsWindow(oldChevron));
     EXPECT_EQ(SendMessageW(Item(RolloutFloorPattern, 1012), CB_GETCURSEL, 0, 0), 4);
     EXPECT_EQ(mod->pblock->GetMap(RolloutBoardSizeHexagon)->GetHWnd(),
@@ -117,7 +115,8 @@ TEST_F(RolloutTest, UnplacedParametersHaveNoControlOnAnyRollout) {
             if (!Dialog(m.id)) continue;
             // The controls of UnnamedInt11, UnnamedInt12 and BevelSegments.
             for (int id : {1538, 1539, 1540, 1541, 1548, 1549}) {
-                EXPECT_EQ(Item(m.id, id), nullptr) << "template " << m.dialogTemplate << " id " << id;
+                EXPECT_EQ(Item(m.id, id), nullptr)
+                    << "template " << m.dialogTemplate << " id " << id;
             }
         }
         mod->EndEditParams(GetCOREInterface(), END_EDIT_REMOVEUI, nullptr);
@@ -248,7 +247,10 @@ TEST_F(RolloutTest, FloorPatternRolloutConvertsNothing) {
         IParamMap2* map = mod->pblock->OpenMap(id);
         EXPECT_TRUE(map->CreateRolloutDialog(GetPlanksetModDesc()->HInstance()));
         std::size_t made = LiveFontCount() - before;
-        subclassed = !WindowPropertyNames(map->GetHWnd()).empty();
+        subclassed = false;
+        for (const std::wstring& name : WindowPropertyNames(map->GetHWnd())) {
+            subclassed = subclassed || name.find(L"HYPERLINK") != std::wstring::npos;
+        }
         mod->pblock->CloseMap(id);
         return made;
     };

@@ -42,8 +42,8 @@ class CustomControls : public testing::Test {
             ASSERT_NE(RegisterClassW(&wc), 0);
             registered = true;
         }
-        parent = CreateWindowExW(0, L"ControlTestParent", L"", WS_VISIBLE, 0, 0, 400, 300,
-                                 nullptr, nullptr, nullptr, nullptr);
+        parent = CreateWindowExW(0, L"ControlTestParent", L"", WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                                 nullptr, nullptr, nullptr);
         ASSERT_NE(parent, nullptr);
         heard.clear();
         outstandingBefore = OutstandingCustomControlInterfaces();
@@ -54,9 +54,9 @@ class CustomControls : public testing::Test {
             << "every interface handed out is handed back";
     }
     HWND Child(const wchar_t* cls, int id, int x, DWORD style = 0, const wchar_t* text = L"") {
-        HWND w = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, 10, 40, 20,
-                                 parent, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)),
-                                 nullptr, nullptr);
+        HWND w = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, 10, 40, 20, parent,
+                                 reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)), nullptr,
+                                 nullptr);
         EXPECT_NE(w, nullptr) << "class " << std::wstring(cls).size();
         return w;
     }
@@ -82,8 +82,8 @@ TEST(SpinnerText, FormatsByEditType) {
         const wchar_t* text;
     } cases[] = {
         {1000.0f, EDITTYPE_UNIVERSE, L"1000.0"}, {0.05f, EDITTYPE_FLOAT, L"0.05"},
-        {20.0f, EDITTYPE_FLOAT, L"20.0"},         {-180.0f, EDITTYPE_FLOAT, L"-180.0"},
-        {12345.0f, EDITTYPE_INT, L"12345"},        {2.6f, EDITTYPE_POS_INT, L"3"},
+        {20.0f, EDITTYPE_FLOAT, L"20.0"},        {-180.0f, EDITTYPE_FLOAT, L"-180.0"},
+        {12345.0f, EDITTYPE_INT, L"12345"},      {2.6f, EDITTYPE_POS_INT, L"3"},
         {0.0004f, EDITTYPE_FLOAT, L"0.0"},
     };
     for (const Case& c : cases) {

@@ -13,6 +13,7 @@ namespace {
 
 constexpr float kDegreesPerRadian = 57.29577951308232f;
 const wchar_t kMapProperty[] = L"ParamMap2";
+const wchar_t kRolloutFrameClass[] = L"RolloutFrame";
 
 // Every open map of the process, for InvalidateUI.
 std::vector<IParamMap2*>& LiveMaps() {
@@ -104,12 +105,12 @@ IParamMap2::~IParamMap2() {
         if (b->swatch) ReleaseIColorSwatch(b->swatch);
     }
     bindings.clear();
-    if (!hWnd) return;
-    RemovePropW(hWnd, kMapProperty);
+    if (hWnd) RemovePropW(hWnd, kMapProperty);
+    if (!frame) return;
     if (dispatchDepth > 0) {
-        PendingDestroy().push_back(hWnd);
+        PendingDestroy().push_back(frame);
     } else {
-        DestroyWindow(hWnd);
+        DestroyWindow(frame);
     }
 }
 
@@ -120,12 +121,45 @@ ParamMap2UserDlgProc* IParamMap2::GetUserDlgProc() const {
 
 bool IParamMap2::CreateRolloutDialog(HINSTANCE module, HWND parent) {
     InitCustomControls();
-    if (!module) return false;
-    HWND dlg = CreateDialogParamW(module, MAKEINTRESOURCEW(def.dialogTemplate), parent,
+    if (!module || hWnd) return false;
+    // The rollout's frame in the panel holds the dialog (a child window needs a parent); it
+    // goes with the map and takes the dialog with it.
+    static const bool registered = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = kRolloutFrameClass;
+        return RegisterClassW(&wc) != 0;
+    }();
+    (void)registered;
+    // Rollouts stack downwards like the panel's, so that no two of them overlap under the mouse.
+    LONG top = 0;
+    for (IParamMap2* m : LiveMaps()) {
+        RECT r{};
+        if (m->frame && GetParent(m->frame) == parent && GetWindowRect(m->frame, &r)) {
+            POINT below{r.left, r.bottom};
+            if (parent) ScreenToClient(parent, &below);
+            top = std::max(top, below.y);
+        }
+    }
+    frame = CreateWindowExW(0, kRolloutFrameClass, L"", (parent ? WS_CHILD : WS_POPUP) | WS_VISIBLE,
+                            0, top, 0, 0, parent, nullptr, nullptr, nullptr);
+    if (!frame) return false;
+    HWND dlg = CreateDialogParamW(module, MAKEINTRESOURCEW(def.dialogTemplate), frame,
                                   &IParamMap2::DialogProc, reinterpret_cast<LPARAM>(this));
     // WM_INITDIALOG has set hWnd already; a dialog that failed to build leaves it null.
-    if (!dlg) hWnd = nullptr;
-    return hWnd != nullptr;
+    if (!dlg) {
+        hWnd = nullptr;
+        DestroyWindow(frame);
+        frame = nullptr;
+        return false;
+    }
+    // The panel shows every rollout it holds; the frame takes the dialog's size.
+    ShowWindow(dlg, SW_SHOW);
+    RECT r{};
+    GetWindowRect(dlg, &r);
+    SetWindowPos(frame, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
 }
 
 void IParamMap2::Bind() {

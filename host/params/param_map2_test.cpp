@@ -40,6 +40,20 @@ class RolloutClassDesc : public ClassDesc2 {
     const wchar_t* Category() override { return L""; }
     // The test program's own module carries the compiled templates.
     HINSTANCE HInstance() override { return ModuleHandleOf(this); }
+    // The texts of the combo box items (the test program's module has a string table of
+    // another test).
+    const wchar_t* GetRsrcString(StringResID id) override {
+        switch (id) {
+            case IDS_ITEM_SMALL:
+                return L"Small";
+            case IDS_ITEM_MEDIUM:
+                return L"Medium";
+            case IDS_ITEM_LARGE:
+                return L"Large";
+            default:
+                return nullptr;
+        }
+    }
 };
 
 // Caps kPercent at 50 % before it is stored.

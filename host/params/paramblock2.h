@@ -363,6 +363,8 @@ class IParamMap2 {
     IParamBlock2* pblock;
     ParamMapDef def;
     HWND hWnd = nullptr;
+    // The rollout's frame in the panel, the dialog's parent.
+    HWND frame = nullptr;
     std::vector<std::pair<ParamID, std::pair<float, float>>> ranges;
     std::vector<std::unique_ptr<Binding>> bindings;
     // Cleared when the map goes: a change written back may close the rollouts (a new floor

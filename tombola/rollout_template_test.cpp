@@ -1,0 +1,218 @@
+// The texture map's rollout template and logo as compiled into the library, read back from
+// the resource bytes with a reader of this test's own and compared with the rollout's table.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/win32/win32.h"
+
+namespace {
+
+HINSTANCE ThisModule() { return ModuleHandleOf(reinterpret_cast<const void*>(&ThisModule)); }
+
+struct Control {
+    std::wstring className;
+    std::wstring title;  // "#n" for a resource number
+    int id;
+    int x, y, cx, cy;
+    DWORD style;
+};
+
+class Bytes {
+  public:
+    Bytes(const std::uint8_t* data, std::size_t size) : p(data), n(size) {}
+    std::uint32_t Get(int count) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < count; ++i) {
+            if (at >= n) throw std::out_of_range("template ends early");
+            v |= std::uint32_t{p[at++]} << (8 * i);
+        }
+        return v;
+    }
+    int Short() { return static_cast<std::int16_t>(Get(2)); }
+    std::wstring Text() {
+        std::wstring s;
+        while (std::uint32_t c = Get(2)) s += static_cast<wchar_t>(c);
+        return s;
+    }
+    std::wstring NameOrNumber(bool isClass) {
+        const std::uint32_t first = Get(2);
+        if (first == 0) return L"";
+        if (first != 0xFFFF) {
+            at -= 2;
+            return Text();
+        }
+        const std::uint32_t number = Get(2);
+        if (!isClass) return L"#" + std::to_wstring(number);
+        static const std::map<std::uint32_t, std::wstring> kClasses = {
+            {0x80, L"Button"}, {0x81, L"Edit"}, {0x82, L"Static"}, {0x85, L"ComboBox"}};
+        return kClasses.at(number);
+    }
+    void Align() { at = (at + 3) & ~std::size_t{3}; }
+
+  private:
+    const std::uint8_t* p;
+    std::size_t n;
+    std::size_t at = 0;
+};
+
+constexpr DWORD kChildVisible = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kRadio = BS_AUTORADIOBUTTON;  // without a tab stop
+
+struct Expected {
+    const wchar_t* className;
+    const wchar_t* title;
+    int id;
+    int x, y, cx, cy;
+    DWORD style;  // all of it but WS_GROUP and WS_TABSTOP of the custom controls
+};
+
+// The rollout's 50 controls in their order.
+std::vector<Expected> RolloutControls() {
+    std::vector<Expected> c = {
+        {L"Button", L"Bitmaps", -1, 2, 2, 213, 54, BS_GROUPBOX},
+        {L"Button", L"Manage Textures", 1001, 12, 14, 64, 15, BS_PUSHBUTTON | WS_TABSTOP},
+        {L"ColorSwatch", L"", 1079, 7, 35, 15, 15, 0},
+        {L"Button", L"Use Textures", 1005, 24, 34, 58, 10, kRadio},
+        {L"Button", L"Use Color", 1082, 24, 43, 50, 10, kRadio},
+        {L"Button", L"Filtering", -1, 83, 8, 75, 44, BS_GROUPBOX},
+        {L"Button", L"Pyramidal", 1006, 91, 18, 46, 10, kRadio},
+        {L"Button", L"Summed Area", 1008, 91, 29, 60, 10, kRadio},
+        {L"Button", L"None", 1009, 91, 40, 33, 10, kRadio},
+        {L"Static", L"Blur", -1, 179, 10, 13, 8, SS_LEFT},
+        {L"CustEdit", L"", 1510, 166, 20, 35, 10, 0},
+        {L"SpinnerControl", L"", 1511, 202, 20, 7, 10, 0},
+        {L"Static", L"Rotate", -1, 175, 32, 22, 8, SS_LEFT},
+        {L"CustEdit", L"", 1512, 166, 41, 35, 10, 0},
+        {L"SpinnerControl", L"", 1513, 202, 41, 7, 10, 0},
+        {L"Button", L"Randomize by", -1, 2, 58, 213, 29, BS_GROUPBOX},
+        {L"Button", L"Material ID", 1002, 9, 71, 50, 10, kRadio},
+        {L"Button", L"Object", 1003, 57, 71, 37, 10, kRadio},
+        {L"Button", L"KestrinTile", 1010, 94, 71, 50, 10, kRadio},
+        {L"Static", L"Seed", -1, 144, 71, 18, 8, SS_LEFT},
+        {L"CustEdit", L"", 1015, 166, 70, 35, 10, 0},
+        {L"SpinnerControl", L"", 1017, 202, 70, 7, 10, 0},
+        {L"Button", L"Color Adjustment", -1, 2, 88, 213, 61, BS_GROUPBOX},
+        {L"Static", L"Gamma", -1, 75, 97, 25, 8, SS_LEFT},
+        {L"Static", L"Hue (\u00B0)", -1, 126, 97, 23, 8, SS_LEFT},
+        {L"Static", L"Saturation (%)", -1, 166, 97, 44, 8, SS_LEFT},
+        {L"Static", L"Overall", -1, 19, 110, 39, 8, SS_RIGHT},
+        {L"Static", L"Random (+/-)", -1, 12, 123, 46, 8, SS_RIGHT},
+        {L"Static", L"Distribution (%)", -1, 6, 136, 52, 8, SS_RIGHT},
+    };
+    // The 3 x 3 grid: rows at y 109, 122, 135; edits at x 66, 116, 166, spinners 36 to the
+    // right of them.
+    const int edits[3][3] = {{1490, 1491, 1492}, {1493, 1494, 1495}, {1502, 1504, 1506}};
+    const int spinners[3][3] = {{1496, 1497, 1498}, {1499, 1500, 1501}, {1503, 1505, 1507}};
+    const int rowY[3] = {109, 122, 135};
+    const int columnX[3] = {66, 116, 166};
+    for (int r = 0; r < 3; ++r) {
+        for (int k = 0; k < 3; ++k) {
+            c.push_back({L"CustEdit", L"", edits[r][k], columnX[k], rowY[r], 35, 10, 0});
+            c.push_back(
+                {L"SpinnerControl", L"", spinners[r][k], columnX[k] + 36, rowY[r], 7, 10, 0});
+        }
+    }
+    c.push_back({L"Static", L"#103", 1007, 2, 150, 213, 36, SS_BITMAP | SS_SUNKEN | SS_NOTIFY});
+    c.push_back({L"Static", L"Tombola Version", -1, 3, 187, 65, 8, SS_LEFT});
+    c.push_back({L"Static", L"2.04", -1, 69, 187, 17, 8, SS_LEFT});
+    return c;
+}
+
+TEST(RolloutTemplate, HoldsTheFiftyControlsOfTheRollout) {
+    HRSRC resource = FindResourceW(ThisModule(), MAKEINTRESOURCEW(114), RT_DIALOG);
+    ASSERT_NE(resource, nullptr);
+    Bytes in(static_cast<const std::uint8_t*>(LockResource(LoadResource(ThisModule(), resource))),
+             SizeofResource(ThisModule(), resource));
+    ASSERT_EQ(in.Get(2), 1u);
+    ASSERT_EQ(in.Get(2), 0xFFFFu) << "an extended template";
+    in.Get(4);
+    in.Get(4);
+    const DWORD style = in.Get(4);
+    EXPECT_EQ(style & (WS_CHILD | WS_POPUP | WS_CAPTION | DS_SETFONT), WS_CHILD | DS_SETFONT);
+    const std::uint32_t count = in.Get(2);
+    in.Short();
+    in.Short();
+    EXPECT_EQ(in.Short(), 217);
+    EXPECT_EQ(in.Short(), 196);
+    in.NameOrNumber(false);
+    in.NameOrNumber(true);
+    EXPECT_EQ(in.Text(), L"");
+    EXPECT_EQ(in.Get(2), 8u);
+    in.Get(2);
+    in.Get(1);
+    in.Get(1);
+    EXPECT_EQ(in.Text(), L"MS Sans Serif");
+
+    const std::vector<Expected> expected = RolloutControls();
+    ASSERT_EQ(expected.size(), 50u);
+    ASSERT_EQ(count, expected.size());
+    for (const Expected& e : expected) {
+        in.Align();
+        in.Get(4);
+        in.Get(4);
+        Control c{};
+        c.style = in.Get(4);
+        c.x = in.Short();
+        c.y = in.Short();
+        c.cx = in.Short();
+        c.cy = in.Short();
+        c.id = static_cast<std::int32_t>(in.Get(4));
+        c.className = in.NameOrNumber(true);
+        c.title = in.NameOrNumber(false);
+        in.Get(2);
+        SCOPED_TRACE(e.title);
+        EXPECT_EQ(c.className, e.className);
+        EXPECT_EQ(c.title, e.title);
+        EXPECT_EQ(c.id, e.id);
+        EXPECT_EQ((std::vector<int>{c.x, c.y, c.cx, c.cy}),
+                  (std::vector<int>{e.x, e.y, e.cx, e.cy}));
+        DWORD ignored = WS_GROUP;
+        if (c.className != L"Button") ignored |= WS_TABSTOP;
+        EXPECT_EQ(c.style & ~ignored, kChildVisible | e.style) << std::hex << c.style;
+    }
+}
+
+LRESULT CALLBACK PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return DefWindowProcW(h, m, w, l);
+}
+
+TEST(RolloutTemplate, BuildsWithTheLogoAndSeparateRadioGroups) {
+    for (const wchar_t* name : {L"CustEdit", L"SpinnerControl", L"ColorSwatch"}) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = PlainProc;
+        wc.lpszClassName = name;
+        RegisterClassW(&wc);
+    }
+    HWND panel = CreateWindowExW(0, L"Static", L"", WS_VISIBLE, 0, 0, 400, 400, nullptr, nullptr,
+                                 nullptr, nullptr);
+    HWND dialog = CreateDialogParamW(ThisModule(), MAKEINTRESOURCEW(114), panel, nullptr, 0);
+    ASSERT_NE(dialog, nullptr);
+
+    auto* logo =
+        reinterpret_cast<HBITMAP>(SendDlgItemMessageW(dialog, 1007, STM_GETIMAGE, IMAGE_BITMAP, 0));
+    ASSERT_NE(logo, nullptr) << "the picture loads bitmap 103 of the library";
+    BITMAP picture{};
+    ASSERT_EQ(GetObjectW(logo, sizeof picture, &picture), static_cast<int>(sizeof picture));
+    EXPECT_GT(picture.bmWidth, 0);
+    EXPECT_GT(picture.bmHeight, 0);
+
+    // Choosing in one group leaves the others' choices alone.
+    CheckDlgButton(dialog, 1005, BST_CHECKED);
+    CheckDlgButton(dialog, 1002, BST_CHECKED);
+    SendDlgItemMessageW(dialog, 1008, BM_CLICK, 0, 0);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, 1008), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, 1005), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, 1002), BST_CHECKED);
+    SendDlgItemMessageW(dialog, 1003, BM_CLICK, 0, 0);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, 1002), BST_UNCHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, 1003), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, 1008), BST_CHECKED);
+    DestroyWindow(panel);
+}
+
+}  // namespace
