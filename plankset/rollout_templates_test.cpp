@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cwctype>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -58,13 +59,18 @@ class Bytes {
         if (first == 0) return L"";
         if (first != 0xFFFF) {
             at -= 2;
-            return Text();
+            std::wstring text = Text();
+            // Class names compare without case.
+            if (isClass) {
+                for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(c));
+            }
+            return text;
         }
         const std::uint32_t number = Get(2);
         if (!isClass) return L"#" + std::to_wstring(number);
         static const std::map<std::uint32_t, std::wstring> kClasses = {
-            {0x80, L"Button"},  {0x81, L"Edit"},      {0x82, L"Static"},
-            {0x83, L"ListBox"}, {0x84, L"ScrollBar"}, {0x85, L"ComboBox"}};
+            {0x80, L"BUTTON"},  {0x81, L"EDIT"},      {0x82, L"STATIC"},
+            {0x83, L"LISTBOX"}, {0x84, L"SCROLLBAR"}, {0x85, L"COMBOBOX"}};
         return kClasses.at(number);
     }
     void Align() { at = (at + 3) & ~std::size_t{3}; }
@@ -267,7 +273,7 @@ const Control* FindById(const Template& t, int id) {
 // Right-aligned statics without an id, by text, not yet claimed by another row.
 const Control* FindLabel(const Template& t, const wchar_t* text, std::set<const Control*>& used) {
     for (const Control& c : t.controls) {
-        if (c.className == L"Static" && c.title == text && used.count(&c) == 0) {
+        if (c.className == L"STATIC" && c.title == text && used.count(&c) == 0) {
             used.insert(&c);
             return &c;
         }
@@ -309,10 +315,10 @@ TEST_P(ParameterRollouts, EveryRowAndNothingElse) {
         ASSERT_TRUE(edit && spinner);
         claimed.insert(edit);
         claimed.insert(spinner);
-        EXPECT_EQ(edit->className, L"CustEdit");
+        EXPECT_EQ(edit->className, L"CUSTEDIT");
         ExpectRect(*edit, editX, row.top, row.narrow ? 30 : 37, 10);
         EXPECT_NE(edit->style & WS_TABSTOP, 0u) << "edit fields are tab stops";
-        EXPECT_EQ(spinner->className, L"SpinnerControl");
+        EXPECT_EQ(spinner->className, L"SPINNERCONTROL");
         ExpectRect(*spinner, 84, row.top, 7, 10);
         EXPECT_EQ(spinner->style & WS_TABSTOP, 0u);
 
@@ -333,7 +339,7 @@ TEST_P(ParameterRollouts, EveryRowAndNothingElse) {
             const Control* lock = FindById(*t, row.lockId);
             ASSERT_NE(lock, nullptr);
             claimed.insert(lock);
-            EXPECT_EQ(lock->className, L"CustButton");
+            EXPECT_EQ(lock->className, L"CUSTBUTTON");
             EXPECT_EQ(lock->title, L"L");
             ExpectRect(*lock, 92, row.lockTop, r.lockWidth, 10);
             EXPECT_EQ(lock->style & BS_TYPEMASK, BS_AUTOCHECKBOX) << "a lock is in check mode";
@@ -345,7 +351,7 @@ TEST_P(ParameterRollouts, EveryRowAndNothingElse) {
         const Control* c = FindById(*t, box.id);
         ASSERT_NE(c, nullptr);
         claimed.insert(c);
-        EXPECT_EQ(c->className, L"Button");
+        EXPECT_EQ(c->className, L"BUTTON");
         EXPECT_EQ(c->title, box.text);
         EXPECT_EQ(c->style & BS_TYPEMASK, BS_AUTOCHECKBOX);
         EXPECT_NE(c->style & WS_TABSTOP, 0u);
@@ -397,15 +403,15 @@ void ExpectControls(int templateId, int height, const std::vector<Expected>& exp
 TEST(OtherRollouts, FloorPatternUpdatePresetsAndCredits) {
     ExpectControls(
         102, 27,
-        {{L"Static", L"Floor Pattern", -1, 7, 8, 42, 8, SS_LEFT},
-         {L"ComboBox", L"", 1012, 51, 7, 50, 30, CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP}});
+        {{L"STATIC", L"Floor Pattern", -1, 7, 8, 42, 8, SS_LEFT},
+         {L"COMBOBOX", L"", 1012, 51, 7, 50, 30, CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP}});
     ExpectControls(107, 50,
-                   {{L"Button", L"Always", 1056, 20, 7, 38, 10, BS_AUTORADIOBUTTON},
-                    {L"Button", L"Manually", 1057, 20, 18, 44, 10, BS_AUTORADIOBUTTON},
-                    {L"CustButton", L"Update", 1058, 17, 29, 74, 12, BS_PUSHBUTTON | WS_TABSTOP}});
+                   {{L"BUTTON", L"Always", 1056, 20, 7, 38, 10, BS_AUTORADIOBUTTON},
+                    {L"BUTTON", L"Manually", 1057, 20, 18, 44, 10, BS_AUTORADIOBUTTON},
+                    {L"CUSTBUTTON", L"Update", 1058, 17, 29, 74, 12, BS_PUSHBUTTON | WS_TABSTOP}});
     ExpectControls(106, 32,
-                   {{L"CustButton", L"Save", 1059, 7, 9, 44, 12, BS_PUSHBUTTON | WS_TABSTOP},
-                    {L"CustButton", L"Load", 1060, 57, 9, 44, 12, BS_PUSHBUTTON | WS_TABSTOP}});
+                   {{L"CUSTBUTTON", L"Save", 1059, 7, 9, 44, 12, BS_PUSHBUTTON | WS_TABSTOP},
+                    {L"CUSTBUTTON", L"Load", 1060, 57, 9, 44, 12, BS_PUSHBUTTON | WS_TABSTOP}});
 
     // Five centred texts; only the third has an id and reports clicks. Their texts are ours.
     const std::optional<Template> credits = ReadTemplate(112);
@@ -415,7 +421,7 @@ TEST(OtherRollouts, FloorPatternUpdatePresetsAndCredits) {
     const int tops[] = {8, 17, 26, 35, 45};
     for (int i = 0; i < 5; ++i) {
         const Control& c = credits->controls[static_cast<std::size_t>(i)];
-        EXPECT_EQ(c.className, L"Static");
+        EXPECT_EQ(c.className, L"STATIC");
         ExpectRect(c, 7, tops[i], 94, 8);
         EXPECT_EQ(c.style & SS_TYPEMASK, SS_CENTER);
         EXPECT_FALSE(c.title.empty());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cwctype>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -44,12 +45,17 @@ class Bytes {
         if (first == 0) return L"";
         if (first != 0xFFFF) {
             at -= 2;
-            return Text();
+            std::wstring text = Text();
+            // Class names compare without case.
+            if (isClass) {
+                for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(c));
+            }
+            return text;
         }
         const std::uint32_t number = Get(2);
         if (!isClass) return L"#" + std::to_wstring(number);
         static const std::map<std::uint32_t, std::wstring> kClasses = {
-            {0x80, L"Button"}, {0x81, L"Edit"}, {0x82, L"Static"}, {0x85, L"ComboBox"}};
+            {0x80, L"BUTTON"}, {0x81, L"EDIT"}, {0x82, L"STATIC"}, {0x85, L"COMBOBOX"}};
         return kClasses.at(number);
     }
     void Align() { at = (at + 3) & ~std::size_t{3}; }
@@ -74,35 +80,35 @@ struct Expected {
 // The rollout's 50 controls in their order.
 std::vector<Expected> RolloutControls() {
     std::vector<Expected> c = {
-        {L"Button", L"Bitmaps", -1, 2, 2, 213, 54, BS_GROUPBOX},
-        {L"Button", L"Manage Textures", 1001, 12, 14, 64, 15, BS_PUSHBUTTON | WS_TABSTOP},
-        {L"ColorSwatch", L"", 1079, 7, 35, 15, 15, 0},
-        {L"Button", L"Use Textures", 1005, 24, 34, 58, 10, kRadio},
-        {L"Button", L"Use Color", 1082, 24, 43, 50, 10, kRadio},
-        {L"Button", L"Filtering", -1, 83, 8, 75, 44, BS_GROUPBOX},
-        {L"Button", L"Pyramidal", 1006, 91, 18, 46, 10, kRadio},
-        {L"Button", L"Summed Area", 1008, 91, 29, 60, 10, kRadio},
-        {L"Button", L"None", 1009, 91, 40, 33, 10, kRadio},
-        {L"Static", L"Blur", -1, 179, 10, 13, 8, SS_LEFT},
-        {L"CustEdit", L"", 1510, 166, 20, 35, 10, 0},
-        {L"SpinnerControl", L"", 1511, 202, 20, 7, 10, 0},
-        {L"Static", L"Rotate", -1, 175, 32, 22, 8, SS_LEFT},
-        {L"CustEdit", L"", 1512, 166, 41, 35, 10, 0},
-        {L"SpinnerControl", L"", 1513, 202, 41, 7, 10, 0},
-        {L"Button", L"Randomize by", -1, 2, 58, 213, 29, BS_GROUPBOX},
-        {L"Button", L"Material ID", 1002, 9, 71, 50, 10, kRadio},
-        {L"Button", L"Object", 1003, 57, 71, 37, 10, kRadio},
-        {L"Button", L"KestrinTile", 1010, 94, 71, 50, 10, kRadio},
-        {L"Static", L"Seed", -1, 144, 71, 18, 8, SS_LEFT},
-        {L"CustEdit", L"", 1015, 166, 70, 35, 10, 0},
-        {L"SpinnerControl", L"", 1017, 202, 70, 7, 10, 0},
-        {L"Button", L"Color Adjustment", -1, 2, 88, 213, 61, BS_GROUPBOX},
-        {L"Static", L"Gamma", -1, 75, 97, 25, 8, SS_LEFT},
-        {L"Static", L"Hue (\u00B0)", -1, 126, 97, 23, 8, SS_LEFT},
-        {L"Static", L"Saturation (%)", -1, 166, 97, 44, 8, SS_LEFT},
-        {L"Static", L"Overall", -1, 19, 110, 39, 8, SS_RIGHT},
-        {L"Static", L"Random (+/-)", -1, 12, 123, 46, 8, SS_RIGHT},
-        {L"Static", L"Distribution (%)", -1, 6, 136, 52, 8, SS_RIGHT},
+        {L"BUTTON", L"Bitmaps", -1, 2, 2, 213, 54, BS_GROUPBOX},
+        {L"BUTTON", L"Manage Textures", 1001, 12, 14, 64, 15, BS_PUSHBUTTON | WS_TABSTOP},
+        {L"COLORSWATCH", L"", 1079, 7, 35, 15, 15, 0},
+        {L"BUTTON", L"Use Textures", 1005, 24, 34, 58, 10, kRadio},
+        {L"BUTTON", L"Use Color", 1082, 24, 43, 50, 10, kRadio},
+        {L"BUTTON", L"Filtering", -1, 83, 8, 75, 44, BS_GROUPBOX},
+        {L"BUTTON", L"Pyramidal", 1006, 91, 18, 46, 10, kRadio},
+        {L"BUTTON", L"Summed Area", 1008, 91, 29, 60, 10, kRadio},
+        {L"BUTTON", L"None", 1009, 91, 40, 33, 10, kRadio},
+        {L"STATIC", L"Blur", -1, 179, 10, 13, 8, SS_LEFT},
+        {L"CUSTEDIT", L"", 1510, 166, 20, 35, 10, 0},
+        {L"SPINNERCONTROL", L"", 1511, 202, 20, 7, 10, 0},
+        {L"STATIC", L"Rotate", -1, 175, 32, 22, 8, SS_LEFT},
+        {L"CUSTEDIT", L"", 1512, 166, 41, 35, 10, 0},
+        {L"SPINNERCONTROL", L"", 1513, 202, 41, 7, 10, 0},
+        {L"BUTTON", L"Randomize by", -1, 2, 58, 213, 29, BS_GROUPBOX},
+        {L"BUTTON", L"Material ID", 1002, 9, 71, 50, 10, kRadio},
+        {L"BUTTON", L"Object", 1003, 57, 71, 37, 10, kRadio},
+        {L"BUTTON", L"KestrinTile", 1010, 94, 71, 50, 10, kRadio},
+        {L"STATIC", L"Seed", -1, 144, 71, 18, 8, SS_LEFT},
+        {L"CUSTEDIT", L"", 1015, 166, 70, 35, 10, 0},
+        {L"SPINNERCONTROL", L"", 1017, 202, 70, 7, 10, 0},
+        {L"BUTTON", L"Color Adjustment", -1, 2, 88, 213, 61, BS_GROUPBOX},
+        {L"STATIC", L"Gamma", -1, 75, 97, 25, 8, SS_LEFT},
+        {L"STATIC", L"Hue (\u00B0)", -1, 126, 97, 23, 8, SS_LEFT},
+        {L"STATIC", L"Saturation (%)", -1, 166, 97, 44, 8, SS_LEFT},
+        {L"STATIC", L"Overall", -1, 19, 110, 39, 8, SS_RIGHT},
+        {L"STATIC", L"Random (+/-)", -1, 12, 123, 46, 8, SS_RIGHT},
+        {L"STATIC", L"Distribution (%)", -1, 6, 136, 52, 8, SS_RIGHT},
     };
     // The 3 x 3 grid: rows at y 109, 122, 135; edits at x 66, 116, 166, spinners 36 to the
     // right of them.
@@ -112,14 +118,14 @@ std::vector<Expected> RolloutControls() {
     const int columnX[3] = {66, 116, 166};
     for (int r = 0; r < 3; ++r) {
         for (int k = 0; k < 3; ++k) {
-            c.push_back({L"CustEdit", L"", edits[r][k], columnX[k], rowY[r], 35, 10, 0});
+            c.push_back({L"CUSTEDIT", L"", edits[r][k], columnX[k], rowY[r], 35, 10, 0});
             c.push_back(
-                {L"SpinnerControl", L"", spinners[r][k], columnX[k] + 36, rowY[r], 7, 10, 0});
+                {L"SPINNERCONTROL", L"", spinners[r][k], columnX[k] + 36, rowY[r], 7, 10, 0});
         }
     }
-    c.push_back({L"Static", L"#103", 1007, 2, 150, 213, 36, SS_BITMAP | SS_SUNKEN | SS_NOTIFY});
-    c.push_back({L"Static", L"Tombola Version", -1, 3, 187, 65, 8, SS_LEFT});
-    c.push_back({L"Static", L"2.04", -1, 69, 187, 17, 8, SS_LEFT});
+    c.push_back({L"STATIC", L"#103", 1007, 2, 150, 213, 36, SS_BITMAP | SS_SUNKEN | SS_NOTIFY});
+    c.push_back({L"STATIC", L"Tombola Version", -1, 3, 187, 65, 8, SS_LEFT});
+    c.push_back({L"STATIC", L"2.04", -1, 69, 187, 17, 8, SS_LEFT});
     return c;
 }
 
@@ -172,7 +178,7 @@ TEST(RolloutTemplate, HoldsTheFiftyControlsOfTheRollout) {
         EXPECT_EQ((std::vector<int>{c.x, c.y, c.cx, c.cy}),
                   (std::vector<int>{e.x, e.y, e.cx, e.cy}));
         DWORD ignored = WS_GROUP;
-        if (c.className != L"Button") ignored |= WS_TABSTOP;
+        if (c.className != L"BUTTON") ignored |= WS_TABSTOP;
         EXPECT_EQ(c.style & ~ignored, kChildVisible | e.style) << std::hex << c.style;
     }
 }

@@ -79,7 +79,7 @@ TEST(DialogParse, HeaderOptionsAndEveryControlForm) {
     EXPECT_EQ(d.charset, 1);
 
     struct Expected {
-        unsigned classOrdinal;  // 0: a class named by text
+        unsigned classOrdinal;  // 0: a class named by its text, which CONTROL keeps in upper case
         const char32_t* className;
         bool titleIsOrdinal;
         const char32_t* title;
@@ -95,13 +95,13 @@ TEST(DialogParse, HeaderOptionsAndEveryControlForm) {
         {0x82, U"", false, U"Left", 10, kChildVisible | SS_LEFT | SS_NOTIFY | WS_GROUP, 0, 1, 1, 2,
          2},
         {0x82, U"", false, U"Centre", 11, kChildVisible | SS_CENTER | SS_NOTIFY, 0, 1, 1, 2, 2},
-        {0, U"CustEdit", false, U"", 1001, kChildVisible | WS_TABSTOP, 0, 46, 4, 37, 10},
-        {0x80, U"", false, U"Push", 1002,
+        {0, U"CUSTEDIT", false, U"", 1001, kChildVisible | WS_TABSTOP, 0, 46, 4, 37, 10},
+        {0, U"BUTTON", false, U"Push", 1002,
          kChildVisible | BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_TABSTOP, WS_EX_STATICEDGE, 5, 20, 40,
          10},
-        {0x82, U"", true, U"", 1007, kChildVisible | SS_BITMAP | SS_NOTIFY | SS_SUNKEN, 0, 2, 150,
+        {0, U"STATIC", true, U"", 1007, kChildVisible | SS_BITMAP | SS_NOTIFY | SS_SUNKEN, 0, 2, 150,
          213, 36},
-        {0x82, U"", false, U"Hidden", 1003, WS_CHILD | SS_LEFT, 0, 0, 0, 1, 1},
+        {0, U"STATIC", false, U"Hidden", 1003, WS_CHILD | SS_LEFT, 0, 0, 0, 1, 1},
         {0x80, U"", false, U"Always", 1056, kChildVisible | BS_AUTORADIOBUTTON | WS_TABSTOP, 0, 20,
          7, 38, 10},
         {0x80, U"", false, U"Manually", 1057, kChildVisible | BS_AUTORADIOBUTTON, 0, 20, 18, 44,

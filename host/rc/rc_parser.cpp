@@ -909,19 +909,6 @@ class Parser {
         return nullptr;
     }
 
-    // The ordinal of a standard class named by its text, or 0.
-    static unsigned StandardClassOrdinal(const std::u32string& name) {
-        static const std::pair<std::u32string_view, unsigned> kClasses[] = {
-            {U"BUTTON", 0x80},  {U"EDIT", 0x81},      {U"STATIC", 0x82},
-            {U"LISTBOX", 0x83}, {U"SCROLLBAR", 0x84}, {U"COMBOBOX", 0x85}};
-        std::u32string upper;
-        for (const char32_t c : name) upper += c >= U'a' && c <= U'z' ? c - U'a' + U'A' : c;
-        for (const auto& [text, ordinal] : kClasses) {
-            if (upper == text) return ordinal;
-        }
-        return 0;
-    }
-
     NameOrOrdinal Title(const std::vector<Token>& tokens, const Token& at) const {
         NameOrOrdinal title;
         if (tokens.size() == 1 && tokens[0].kind == TokenKind::String) {
@@ -960,10 +947,13 @@ class Parser {
             if (args.size() > 10) in.Fail(keyword, "too many arguments for CONTROL");
             c.title = Title(args[0], keyword);
             c.id = static_cast<std::uint32_t>(Number(args[1], keyword));
-            const std::u32string className = Text(args[2], keyword);
-            c.className.ordinal = StandardClassOrdinal(className);
-            c.className.isOrdinal = c.className.ordinal != 0;
-            if (!c.className.isOrdinal) c.className.text = className;
+            // Class names compare without case. A quoted class is kept as text, in upper
+            // case, even when it names a standard control: that is how the platform's resource
+            // compiler of this tool chain writes it, and the dialog manager finds the class
+            // either way.
+            for (const char32_t ch : Text(args[2], keyword)) {
+                c.className.text += ch >= U'a' && ch <= U'z' ? ch - U'a' + U'A' : ch;
+            }
             c.style = Style(args[3], kChildVisible, keyword);
             at = 4;
         } else {

@@ -38,7 +38,7 @@ struct NameOrOrdinal {
 
 // One control of an extended dialog template, in dialog units.
 struct DialogControl {
-    NameOrOrdinal className;  // the standard classes by their ordinals 0x80 to 0x85
+    NameOrOrdinal className;  // ordinals 0x80 to 0x85 for the statements of standard controls
     NameOrOrdinal title;
     std::uint32_t id = 0;  // -1 is 0xFFFFFFFF
     std::int16_t x = 0, y = 0, width = 0, height = 0;
