@@ -45,8 +45,8 @@ std::pair<std::string, std::string> Action(const std::string& action) {
 // A 1-based row number of the dialog's list.
 bool Row(const std::string& text, const toolkit::Driver& d, int& row, std::string& error) {
     if (!ParseInt(text, row) || row < 1 || row > d.RowCount()) {
-        error = "the list has no row '" + text + "' (it has " + std::to_string(d.RowCount()) +
-                " rows)";
+        error =
+            "the list has no row '" + text + "' (it has " + std::to_string(d.RowCount()) + " rows)";
         return false;
     }
     return true;
@@ -54,8 +54,8 @@ bool Row(const std::string& text, const toolkit::Driver& d, int& row, std::strin
 
 bool CheckAction(const std::string& action, std::string& error) {
     auto [name, arg] = Action(action);
-    const bool needsArg = name == "add" || name == "remove" || name == "probability" ||
-                          name == "on" || name == "off";
+    const bool needsArg =
+        name == "add" || name == "remove" || name == "probability" || name == "on" || name == "off";
     const bool noArg = name == "reload" || name == "close";
     if ((needsArg && !arg.empty()) || (noArg && action.find('=') == std::string::npos)) {
         if (name == "probability") {
@@ -76,7 +76,8 @@ bool CheckAction(const std::string& action, std::string& error) {
 void PrintReports(std::size_t& reportsSeen, std::size_t& boxesSeen) {
     const auto& reports = ScriptErrorReports();
     for (; reportsSeen < reports.size(); ++reportsSeen) {
-        std::fprintf(stderr, "script error [%s]: %s\n", Narrow(reports[reportsSeen].caption).c_str(),
+        std::fprintf(stderr, "script error [%s]: %s\n",
+                     Narrow(reports[reportsSeen].caption).c_str(),
                      Narrow(reports[reportsSeen].text).c_str());
     }
     const auto& boxes = MessageBoxLog();
@@ -225,7 +226,9 @@ const char* TexturesUsage() {
     return "usage: hostapp textures [render options] --dialog ACTION ...\n"
            "Opens the texture map's rollout, presses \"Manage Textures\" and does each action\n"
            "in the list dialog as a user would, then closes it and renders as 'hostapp render'\n"
-           "does with the texture set the dialog left (see 'hostapp render --help').\n"
+           "does with the texture set the dialog left (see 'hostapp render --help'). Without\n"
+           "--texture the map starts with its flat colour on: --set-map use_color=0 shows the\n"
+           "textures instead.\n"
            "actions (rows count from 1):\n"
            "  add=FILE[,FILE...]     \"Add Bitmaps\", choosing these files\n"
            "  remove=ROW[,ROW...]    select these rows and press \"Remove\"\n"

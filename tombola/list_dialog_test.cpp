@@ -9,11 +9,11 @@
 
 #include "host/scene/bitmap_texture.h"
 #include "host/scene/plugin_library.h"
-#include "host/win32/win32.h"
 #include "host/script/maxscript.h"
 #include "host/script/script_runtime.h"
 #include "host/script/toolkit.h"
 #include "host/win32/message_box.h"
+#include "host/win32/win32.h"
 #include "tombola/testing/map_fixture.h"
 
 namespace tombola {
