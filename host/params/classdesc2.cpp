@@ -96,7 +96,8 @@ ParamDlg* ClassDesc2::CreateParamDlgs(HWND hwMtlEdit, IMtlParams* imp, Reference
         if (!block) continue;
         for (const ParamMapDef& m : d->maps) {
             if (block->GetMap(m.id)) continue;
-            if (IParamMap2* map = block->OpenMap(m.id)) map->CreateRolloutDialog(HInstance(), hwMtlEdit);
+            if (IParamMap2* map = block->OpenMap(m.id))
+                map->CreateRolloutDialog(HInstance(), hwMtlEdit);
         }
     }
     return new AutoParamDlg(this, obj);

@@ -147,6 +147,15 @@ TEST(Interpreter, DeepNestingIsASyntaxErrorNotACrash) {
 
 TEST(Collector, FreesWhatNothingHoldsAndKeepsWhatIsProtected) {
     init_MAXScript();
+    // Names are interned for good: run every text once so that the counts below see only the
+    // values the texts make.
+    const wchar_t* texts[] = {L"for i = 1 to 3 do (local s = \"x\" + (i as string))",
+                              L"global keptArray = #()",
+                              L"for i = 1 to 2 do append keptArray (\"k\" + (i as string))",
+                              L"keptArray = undefined",
+                              L"#(\"a\", \"b\")",
+                              L"\"held\" + \"!\""};
+    for (const wchar_t* t : texts) RunScript(t);
     RunScript(L"global keptArray = #()");
     collect_garbage();
     const std::size_t base = live_value_count();
