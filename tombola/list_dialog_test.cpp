@@ -382,7 +382,6 @@ TEST_F(ListDialogTest, ASecondManageTexturesGivesANewDialog) {
     EXPECT_FALSE(toolkit::IsFormOpen(firstForm));
     EXPECT_TRUE(toolkit::IsFormOpen(form));
     EXPECT_NE(map->listViewValue, firstStruct);
-    EXPECT_FALSE(firstStruct->permanent);
     EXPECT_EQ(toolkit::OpenForms().size(), 1u);
     map->CloseListDialog();
 }

@@ -18,8 +18,8 @@ namespace {
 class MAXWrapper;
 // The wrapper of each object that has one.
 std::map<ReferenceTarget*, MAXWrapper*>& Wrappers() {
-    static std::map<ReferenceTarget*, MAXWrapper*> wrappers;
-    return wrappers;
+    static auto* wrappers = new std::map<ReferenceTarget*, MAXWrapper*>;
+    return *wrappers;
 }
 
 TimeValue Now() {

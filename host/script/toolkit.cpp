@@ -29,8 +29,8 @@ OpenFileHandler& FileHandler() {
 }
 int modifierKeys = 0;
 std::vector<Object*>& Open() {
-    static std::vector<Object*> forms;
-    return forms;
+    static auto* forms = new std::vector<Object*>;
+    return *forms;
 }
 void MarkOpenForms();
 
@@ -545,11 +545,11 @@ void Object::SetProp(Name* prop, Value* v, SourcePos at) {
     }
     if (kind == Kind::NumericUpDown) {
         if (prop == N(L"value")) {
-            SetSpinnerValue(ToFloat(v, at), at);
+            SetSpinnerValue(static_cast<double>(ToFloat(v, at)), at);
             return;
         }
         if (prop == N(L"minimum") || prop == N(L"maximum")) {
-            (prop == N(L"minimum") ? minimum : maximum) = ToFloat(v, at);
+            (prop == N(L"minimum") ? minimum : maximum) = static_cast<double>(ToFloat(v, at));
             if (minimum > maximum) maximum = minimum;
             value = std::clamp(value, minimum, maximum);
             text = SpinnerTextOf(value);

@@ -18,23 +18,25 @@ Boolean falseValue(false);
 OkValue okValue;
 
 // Every value on the engine's heap, in allocation order.
+// The engine's tables live as long as the process and are never destroyed: values may be
+// reached from other libraries' static destructors at exit.
 std::vector<Value*>& Heap() {
-    static std::vector<Value*> heap;
-    return heap;
+    static auto* heap = new std::vector<Value*>;
+    return *heap;
 }
 std::vector<RootProvider>& RootProviders() {
-    static std::vector<RootProvider> providers;
-    return providers;
+    static auto* providers = new std::vector<RootProvider>;
+    return *providers;
 }
 // The value-local frames of native callers, innermost last.
 std::vector<std::pair<Value**, int>>& LocalFrames() {
-    static std::vector<std::pair<Value**, int>> frames;
-    return frames;
+    static auto* frames = new std::vector<std::pair<Value**, int>>;
+    return *frames;
 }
 // Names by their case-folded text; they live as long as the process.
 std::map<std::wstring, Name*>& NameTable() {
-    static std::map<std::wstring, Name*> names;
-    return names;
+    static auto* names = new std::map<std::wstring, Name*>;
+    return *names;
 }
 // Small integers are shared, as the engine's own are.
 constexpr int kSmallIntMin = -16;
@@ -181,12 +183,12 @@ Value* Value::CallMethod(Name* method, const std::vector<Value*>& args,
 // Numbers, strings, names
 
 Integer* Integer::intern(int v) {
-    static std::vector<Integer*> small = [] {
-        std::vector<Integer*> s;
+    static std::vector<Integer*>& small = *[] {
+        auto* s = new std::vector<Integer*>;
         for (int i = kSmallIntMin; i <= kSmallIntMax; ++i) {
             Integer* n = new Integer(i);
             n->permanent = true;
-            s.push_back(n);  // never on the heap list: shared for good
+            s->push_back(n);  // never on the heap list: shared for good
         }
         return s;
     }();
