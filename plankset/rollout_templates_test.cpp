@@ -1,130 +1,30 @@
-// The 13 rollout templates as compiled into the library, read back from their bytes with a
-// reader of this test's own, against the rows of each rollout: which controls stand where, of
-// which class and style, with which id.
+// The 13 rollout templates as compiled into the library, read back from their bytes by a
+// reader independent of the dialog manager, against the rows of each rollout: which controls stand
+// where, of which class and style, with which id.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cwctype>
-#include <map>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "host/win32/testing/dialog_testing.h"
 #include "host/win32/win32.h"
 
 namespace {
 
 HINSTANCE ThisModule() { return ModuleHandleOf(reinterpret_cast<const void*>(&ThisModule)); }
 
-// ---- An extended template, read from its bytes ----
-
-struct Control {
-    std::wstring className;  // the standard classes by name ("Button", "Static", ...)
-    std::wstring title;      // "#n" for a resource number
-    int id;
-    int x, y, cx, cy;
-    DWORD style;
-};
-
-struct Template {
-    DWORD style;
-    int width, height;
-    std::wstring caption;
-    int pointSize;
-    std::wstring face;
-    std::vector<Control> controls;
-};
-
-class Bytes {
-  public:
-    Bytes(const std::uint8_t* data, std::size_t size) : p(data), n(size) {}
-    std::uint32_t Get(int count) {
-        std::uint32_t v = 0;
-        for (int i = 0; i < count; ++i) {
-            if (at >= n) throw std::out_of_range("template ends early");
-            v |= std::uint32_t{p[at++]} << (8 * i);
-        }
-        return v;
-    }
-    int Short() { return static_cast<std::int16_t>(Get(2)); }
-    std::wstring Text() {
-        std::wstring s;
-        while (std::uint32_t c = Get(2)) s += static_cast<wchar_t>(c);
-        return s;
-    }
-    std::wstring NameOrNumber(bool isClass) {
-        const std::uint32_t first = Get(2);
-        if (first == 0) return L"";
-        if (first != 0xFFFF) {
-            at -= 2;
-            std::wstring text = Text();
-            // Class names compare without case.
-            if (isClass) {
-                for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(c));
-            }
-            return text;
-        }
-        const std::uint32_t number = Get(2);
-        if (!isClass) return L"#" + std::to_wstring(number);
-        static const std::map<std::uint32_t, std::wstring> kClasses = {
-            {0x80, L"BUTTON"},  {0x81, L"EDIT"},      {0x82, L"STATIC"},
-            {0x83, L"LISTBOX"}, {0x84, L"SCROLLBAR"}, {0x85, L"COMBOBOX"}};
-        return kClasses.at(number);
-    }
-    void Align() { at = (at + 3) & ~std::size_t{3}; }
-    std::size_t Remaining() const { return n - at; }
-
-  private:
-    const std::uint8_t* p;
-    std::size_t n;
-    std::size_t at = 0;
-};
+using Control = testing_support::TemplateControl;
+using Template = testing_support::DialogTemplateView;
 
 std::optional<Template> ReadTemplate(int id) {
-    HRSRC resource = FindResourceW(ThisModule(), MAKEINTRESOURCEW(id), RT_DIALOG);
-    if (resource == nullptr) return std::nullopt;
-    Bytes in(static_cast<const std::uint8_t*>(LockResource(LoadResource(ThisModule(), resource))),
-             SizeofResource(ThisModule(), resource));
-    Template t{};
-    if (in.Get(2) != 1 || in.Get(2) != 0xFFFF) return std::nullopt;  // extended layout only
-    in.Get(4);                                                       // help id
-    in.Get(4);                                                       // extended style
-    t.style = in.Get(4);
-    const std::uint32_t count = in.Get(2);
-    in.Short();
-    in.Short();
-    t.width = in.Short();
-    t.height = in.Short();
-    in.NameOrNumber(false);  // menu
-    in.NameOrNumber(true);   // class
-    t.caption = in.Text();
-    if ((t.style & DS_SETFONT) != 0) {
-        t.pointSize = static_cast<int>(in.Get(2));
-        in.Get(2);
-        in.Get(1);
-        in.Get(1);
-        t.face = in.Text();
+    std::optional<Template> t = testing_support::ReadDialogTemplate(ThisModule(), id);
+    if (t) {
+        EXPECT_LT(t->bytesAfterLastControl, 4u) << "nothing follows the last control";
     }
-    for (std::uint32_t i = 0; i < count; ++i) {
-        in.Align();
-        Control c{};
-        in.Get(4);
-        in.Get(4);
-        c.style = in.Get(4);
-        c.x = in.Short();
-        c.y = in.Short();
-        c.cx = in.Short();
-        c.cy = in.Short();
-        c.id = static_cast<std::int32_t>(in.Get(4));
-        c.className = in.NameOrNumber(true);
-        c.title = in.NameOrNumber(false);
-        const std::uint32_t extra = in.Get(2);
-        for (std::uint32_t k = 0; k < extra; ++k) in.Get(1);
-        t.controls.push_back(c);
-    }
-    EXPECT_LT(in.Remaining(), 4u) << "nothing follows the last control";
     return t;
 }
 
@@ -441,17 +341,8 @@ TEST(OtherRollouts, RadioButtonsOfTheUpdateRolloutFormOneGroup) {
 
 // ---- The templates as dialogs of the stand-in ----
 
-LRESULT CALLBACK PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    return DefWindowProcW(h, m, w, l);
-}
-
 TEST(RolloutDialogs, EveryTemplateBuildsWithTheHostControlsRegistered) {
-    for (const wchar_t* name : {L"CustEdit", L"SpinnerControl", L"CustButton"}) {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = PlainProc;
-        wc.lpszClassName = name;
-        RegisterClassW(&wc);  // another test may have registered it already
-    }
+    testing_support::RegisterPlaceholderClasses({L"CustEdit", L"SpinnerControl", L"CustButton"});
     HWND panel = CreateWindowExW(0, L"Static", L"", WS_VISIBLE, 0, 0, 200, 800, nullptr, nullptr,
                                  nullptr, nullptr);
     const std::size_t fontsBefore = LiveFontCount();

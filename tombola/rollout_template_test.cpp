@@ -1,70 +1,19 @@
 // The texture map's rollout template and logo as compiled into the library, read back from
-// the resource bytes with a reader of this test's own and compared with the rollout's table.
+// the resource bytes by a reader independent of the dialog manager and compared with the rollout's
+// table.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cwctype>
-#include <map>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/win32/testing/dialog_testing.h"
 #include "host/win32/win32.h"
 
 namespace {
 
 HINSTANCE ThisModule() { return ModuleHandleOf(reinterpret_cast<const void*>(&ThisModule)); }
-
-struct Control {
-    std::wstring className;
-    std::wstring title;  // "#n" for a resource number
-    int id;
-    int x, y, cx, cy;
-    DWORD style;
-};
-
-class Bytes {
-  public:
-    Bytes(const std::uint8_t* data, std::size_t size) : p(data), n(size) {}
-    std::uint32_t Get(int count) {
-        std::uint32_t v = 0;
-        for (int i = 0; i < count; ++i) {
-            if (at >= n) throw std::out_of_range("template ends early");
-            v |= std::uint32_t{p[at++]} << (8 * i);
-        }
-        return v;
-    }
-    int Short() { return static_cast<std::int16_t>(Get(2)); }
-    std::wstring Text() {
-        std::wstring s;
-        while (std::uint32_t c = Get(2)) s += static_cast<wchar_t>(c);
-        return s;
-    }
-    std::wstring NameOrNumber(bool isClass) {
-        const std::uint32_t first = Get(2);
-        if (first == 0) return L"";
-        if (first != 0xFFFF) {
-            at -= 2;
-            std::wstring text = Text();
-            // Class names compare without case.
-            if (isClass) {
-                for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(c));
-            }
-            return text;
-        }
-        const std::uint32_t number = Get(2);
-        if (!isClass) return L"#" + std::to_wstring(number);
-        static const std::map<std::uint32_t, std::wstring> kClasses = {
-            {0x80, L"BUTTON"}, {0x81, L"EDIT"}, {0x82, L"STATIC"}, {0x85, L"COMBOBOX"}};
-        return kClasses.at(number);
-    }
-    void Align() { at = (at + 3) & ~std::size_t{3}; }
-
-  private:
-    const std::uint8_t* p;
-    std::size_t n;
-    std::size_t at = 0;
-};
 
 constexpr DWORD kChildVisible = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kRadio = BS_AUTORADIOBUTTON;  // without a tab stop
@@ -130,47 +79,22 @@ std::vector<Expected> RolloutControls() {
 }
 
 TEST(RolloutTemplate, HoldsTheFiftyControlsOfTheRollout) {
-    HRSRC resource = FindResourceW(ThisModule(), MAKEINTRESOURCEW(114), RT_DIALOG);
-    ASSERT_NE(resource, nullptr);
-    Bytes in(static_cast<const std::uint8_t*>(LockResource(LoadResource(ThisModule(), resource))),
-             SizeofResource(ThisModule(), resource));
-    ASSERT_EQ(in.Get(2), 1u);
-    ASSERT_EQ(in.Get(2), 0xFFFFu) << "an extended template";
-    in.Get(4);
-    in.Get(4);
-    const DWORD style = in.Get(4);
-    EXPECT_EQ(style & (WS_CHILD | WS_POPUP | WS_CAPTION | DS_SETFONT), WS_CHILD | DS_SETFONT);
-    const std::uint32_t count = in.Get(2);
-    in.Short();
-    in.Short();
-    EXPECT_EQ(in.Short(), 217);
-    EXPECT_EQ(in.Short(), 196);
-    in.NameOrNumber(false);
-    in.NameOrNumber(true);
-    EXPECT_EQ(in.Text(), L"");
-    EXPECT_EQ(in.Get(2), 8u);
-    in.Get(2);
-    in.Get(1);
-    in.Get(1);
-    EXPECT_EQ(in.Text(), L"MS Sans Serif");
+    const std::optional<testing_support::DialogTemplateView> t =
+        testing_support::ReadDialogTemplate(ThisModule(), 114);
+    ASSERT_TRUE(t) << "an extended template";
+    EXPECT_EQ(t->style & (WS_CHILD | WS_POPUP | WS_CAPTION | DS_SETFONT), WS_CHILD | DS_SETFONT);
+    EXPECT_EQ(t->width, 217);
+    EXPECT_EQ(t->height, 196);
+    EXPECT_EQ(t->caption, L"");
+    EXPECT_EQ(t->pointSize, 8);
+    EXPECT_EQ(t->face, L"MS Sans Serif");
 
     const std::vector<Expected> expected = RolloutControls();
     ASSERT_EQ(expected.size(), 50u);
-    ASSERT_EQ(count, expected.size());
-    for (const Expected& e : expected) {
-        in.Align();
-        in.Get(4);
-        in.Get(4);
-        Control c{};
-        c.style = in.Get(4);
-        c.x = in.Short();
-        c.y = in.Short();
-        c.cx = in.Short();
-        c.cy = in.Short();
-        c.id = static_cast<std::int32_t>(in.Get(4));
-        c.className = in.NameOrNumber(true);
-        c.title = in.NameOrNumber(false);
-        in.Get(2);
+    ASSERT_EQ(t->controls.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const testing_support::TemplateControl& c = t->controls[i];
+        const Expected& e = expected[i];
         SCOPED_TRACE(e.title);
         EXPECT_EQ(c.className, e.className);
         EXPECT_EQ(c.title, e.title);
@@ -183,17 +107,8 @@ TEST(RolloutTemplate, HoldsTheFiftyControlsOfTheRollout) {
     }
 }
 
-LRESULT CALLBACK PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    return DefWindowProcW(h, m, w, l);
-}
-
 TEST(RolloutTemplate, BuildsWithTheLogoAndSeparateRadioGroups) {
-    for (const wchar_t* name : {L"CustEdit", L"SpinnerControl", L"ColorSwatch"}) {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = PlainProc;
-        wc.lpszClassName = name;
-        RegisterClassW(&wc);
-    }
+    testing_support::RegisterPlaceholderClasses({L"CustEdit", L"SpinnerControl", L"ColorSwatch"});
     HWND panel = CreateWindowExW(0, L"Static", L"", WS_VISIBLE, 0, 0, 400, 400, nullptr, nullptr,
                                  nullptr, nullptr);
     HWND dialog = CreateDialogParamW(ThisModule(), MAKEINTRESOURCEW(114), panel, nullptr, 0);

@@ -73,6 +73,16 @@ void PaintText(HWND hWnd, UINT colorMessage) {
 
 // ---- Static ----
 
+// A bitmap static takes its bitmap's size, unless its style keeps the size it was given.
+void FitToBitmap(HWND hWnd, const Window& w) {
+    if ((w.style & SS_TYPEMASK) != SS_BITMAP || w.imageType != IMAGE_BITMAP) return;
+    if ((w.style & (SS_CENTERIMAGE | SS_REALSIZECONTROL)) != 0) return;
+    BITMAP bm{};
+    if (w.image == nullptr || GetObjectW(w.image, sizeof bm, &bm) == 0) return;
+    SetWindowPos(hWnd, nullptr, 0, 0, bm.bmWidth, bm.bmHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT CALLBACK StaticProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Window* w = FindWindowData(hWnd);
     if (w == nullptr) return 0;
@@ -93,6 +103,9 @@ LRESULT CALLBACK StaticProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 return TRUE;
             }
             return DefWindowProcW(hWnd, msg, wParam, lParam);
+        case WM_CREATE:
+            FitToBitmap(hWnd, *w);
+            return 0;
         case WM_NCHITTEST:
             // Only a static that reports clicks takes the mouse; others let it through.
             return notify ? HTCLIENT : HTTRANSPARENT;
@@ -122,6 +135,7 @@ LRESULT CALLBACK StaticProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             w->image = reinterpret_cast<HANDLE>(lParam);
             w->imageType = static_cast<UINT>(wParam);
             w->ownsImage = false;
+            FitToBitmap(hWnd, *w);
             InvalidateRect(hWnd, nullptr, TRUE);
             return reinterpret_cast<LRESULT>(previous);
         }
@@ -345,6 +359,10 @@ LRESULT CALLBACK ComboBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     const auto index = static_cast<LRESULT>(static_cast<int>(wParam));
     const bool validIndex = index >= 0 && index < count;
     switch (msg) {
+        case WM_NCCREATE:
+            // The scroll bars of the style belong to the drop-down list, not to the box.
+            w->style &= ~(WS_VSCROLL | WS_HSCROLL);
+            return DefWindowProcW(hWnd, msg, wParam, lParam);
         case CB_ADDSTRING:
         case CB_INSERTSTRING: {
             const auto* text = reinterpret_cast<LPCWSTR>(lParam);

@@ -232,13 +232,12 @@ std::wstring ControlClassName(const NameOrOrdinal& name) {
     }
 }
 
+// Position and size are mapped each on its own, as the platform's dialog manager does: a
+// control 10 units high is as many pixels high wherever it stands.
 RECT DialogUnitsToPixels(short x, short y, short cx, short cy) {
-    RECT r{x, y, x + cx, y + cy};
-    r.left = MulDiv(r.left, kBaseUnitX, 4);
-    r.right = MulDiv(r.right, kBaseUnitX, 4);
-    r.top = MulDiv(r.top, kBaseUnitY, 8);
-    r.bottom = MulDiv(r.bottom, kBaseUnitY, 8);
-    return r;
+    const LONG left = MulDiv(x, kBaseUnitX, 4);
+    const LONG top = MulDiv(y, kBaseUnitY, 8);
+    return RECT{left, top, left + MulDiv(cx, kBaseUnitX, 4), top + MulDiv(cy, kBaseUnitY, 8)};
 }
 
 bool IsSpecialDialogResult(UINT msg) {
