@@ -21,26 +21,7 @@ namespace {
 
 using testing::FlatTexmap;
 
-// A material that uses a map through a reference, as the host's materials do.
-class TestMaterial : public MtlBase {
-  public:
-    explicit TestMaterial(Texmap* m) { ReplaceReference(0, m, FALSE); }
-    ~TestMaterial() override { DeleteAllRefs(); }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int) override { return map; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
-                               BOOL) override {
-        return REF_SUCCEED;
-    }
-    // Takes the map off, leaving it alive (the test holds it).
-    void TakeMapOff() { ReplaceReference(0, nullptr, FALSE); }
-
-  protected:
-    void SetReference(int, RefTargetHandle t) override { map = t; }
-
-  private:
-    ReferenceTarget* map = nullptr;
-};
+using testing::TestMaterial;
 
 class ListDialogTest : public testing::MapFixture {
   protected:

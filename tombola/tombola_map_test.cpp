@@ -40,24 +40,7 @@ class CountingHandleMaker : public TexHandleMaker {
     int lastSize = 0;
 };
 
-// A material that uses a map, as the host's materials do: through a reference.
-class TestMaterial : public MtlBase {
-  public:
-    explicit TestMaterial(Texmap* m) { ReplaceReference(0, m, FALSE); }
-    ~TestMaterial() override { DeleteAllRefs(); }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int) override { return map; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
-                               BOOL) override {
-        return REF_SUCCEED;
-    }
-
-  protected:
-    void SetReference(int, RefTargetHandle t) override { map = t; }
-
-  private:
-    ReferenceTarget* map = nullptr;
-};
+using testing::TestMaterial;
 
 // A value that stands for an open dialog's struct: the script's close function, given
 // something else than its struct, fails and is reported, which is all these tests need.

@@ -27,6 +27,14 @@ BOOL Execute(const wchar_t* s, bool older, int source, BOOL quietErrors, BOOL lo
         if (const auto* se = dynamic_cast<const ScriptError*>(&e)) {
             lastErrorSource = {se->line, se->column};
         }
+    } catch (const std::exception&) {
+        // Native code under the script failed; the engine reports it as its own.
+        UnknownSystemException unknown;
+        if (!quietErrors) {
+            executeLog.push_back({older, source, false});
+            throw unknown;
+        }
+        if (logQuietErrors) quietLog.push_back(unknown.Describe());
     }
     executeLog.push_back({older, source, okResult == TRUE});
     collect_garbage();
