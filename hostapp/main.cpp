@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hostapp/floor_command.h"
+#include "hostapp/list_dialog_command.h"
 #include "hostapp/render_command.h"
 #include "hostapp/ui_command.h"
 
@@ -16,6 +17,7 @@ const char kUsage[] =
     "commands:\n"
     "  floor    apply the floor modifier to a base object and write the floor as OBJ\n"
     "  render   build the floor, give it the texture map and write its picture from above\n"
+    "  textures build a texture set in the texture map's list dialog, then render\n"
     "  ui       open the modifier's rollouts, drive them as a user would, list the controls\n"
     "Run 'hostapp <command> --help' for the options of a command.\n";
 
@@ -79,6 +81,19 @@ int main(int argc, char** argv) {
             return hostapp::kExitUsage;
         }
         return hostapp::RunUi(options);
+    }
+    if (command == "textures") {
+        if (WantsHelp(args)) {
+            std::fputs(hostapp::TexturesUsage(), stdout);
+            return hostapp::kExitOk;
+        }
+        hostapp::TexturesOptions options;
+        std::string error;
+        if (!hostapp::ParseTexturesOptions(args, options, error)) {
+            std::fprintf(stderr, "hostapp: %s\n", error.c_str());
+            return hostapp::kExitUsage;
+        }
+        return hostapp::RunTextures(options);
     }
     std::fprintf(stderr, "hostapp: unknown command '%s' (see hostapp --help)\n", command.c_str());
     return hostapp::kExitUsage;

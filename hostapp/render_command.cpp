@@ -216,12 +216,13 @@ bool CreateRenderMap(const RenderOptions& options, RenderMap& out, std::string& 
     return true;
 }
 
-int RunRender(const RenderOptions& options) {
+int RunRender(const RenderOptions& options, const MapEditor& editMap) {
     std::string error;
     FloorBuild floor;
     if (!BuildFloor(options.floor, floor, error)) return Fail(error);
     RenderMap map;
     if (!CreateRenderMap(options, map, error)) return Fail(error);
+    if (editMap && !editMap(map.Map(), error)) return Fail(error);
 
     const Mesh& mesh = floor.Floor();
     const TopView view = FitTopView(mesh.getBoundingBox(), options.size);

@@ -2,6 +2,7 @@
 // texture library, renders it from above and writes the picture as PNG.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,9 +71,13 @@ class RenderMap {
 // be read, or an assignment names an unknown parameter or a bad value.
 bool CreateRenderMap(const RenderOptions& options, RenderMap& out, std::string& error);
 
+// Edits the texture map once it is made and before the render (the list dialog does this);
+// false, with a message in error, stops the command.
+using MapEditor = std::function<bool(Texmap& map, std::string& error)>;
+
 // Runs the command: the floor's summary line, then "picture <N> x <N>, seconds <S>" on stdout,
 // and an error as one line on stderr. Returns the exit status; nothing is written on failure.
-int RunRender(const RenderOptions& options);
+int RunRender(const RenderOptions& options, const MapEditor& editMap = nullptr);
 
 // The usage text of the command.
 const char* RenderUsage();

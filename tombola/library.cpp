@@ -7,6 +7,7 @@
 
 #include "host/base/host_version.h"
 #include "host/params/paramblock2.h"
+#include "host/scene/function_publishing.h"
 #include "host/scene/texmap.h"
 #include "host/win32/resources.h"
 #include "tombola/resources/resource.h"
@@ -49,6 +50,11 @@ class TombolaMapClassDesc : public ClassDesc2 {
 // the descriptions register with the class descriptor, which must exist first.
 TombolaMapClassDesc TombolaMapDesc;
 ParamBlockDesc2 TombolaMapParamBlockDesc = MakeTombolaMapParamBlockDesc();
+FPInterfaceDesc TombolaMapInterfaceDesc(TOMBOLA_MAP_INTERFACE, L"ITombolaMap", 0, &TombolaMapDesc,
+                                        0,
+                                        // one property: getter, setter, name, description, type
+                                        properties, fnIdGetListView, fnIdSetListView, L"ListView",
+                                        0, TYPE_VALUE, p_end);
 
 ClassDesc2* GetTombolaMapDesc() { return &TombolaMapDesc; }
 

@@ -206,11 +206,4 @@ int FindMaterialEnum::proc(ReferenceMaker* maker) {
     return DEP_ENUM_CONTINUE;
 }
 
-void TombolaMap::CloseListDialog() { listViewValue = nullptr; }
-
-void TombolaMap::UpdateListDialog() {}
-
-// The list dialog is built by the script bridge; until it is there the button opens nothing.
-void TombolaMap::ShowListDialog() {}
-
 }  // namespace tombola

@@ -11,6 +11,7 @@
 
 #include "host/base/tab.h"
 #include "host/params/paramblock2.h"
+#include "host/scene/function_publishing.h"
 #include "host/scene/texmap.h"
 #include "tombola/reference_manager.h"
 #include "tombola/tombola_params.h"
@@ -20,11 +21,31 @@ class Value;  // a value of the host's scripting engine
 namespace tombola {
 
 constexpr Class_ID TOMBOLA_CLASS_ID{0x55c6d763, 0xc637bb2e};
+// The map's function-publishing interface, through which scripts reach its ListView.
+constexpr Interface_ID TOMBOLA_MAP_INTERFACE{0x2d5d2030, 0x45c54488};
 
-class TombolaMap : public ReferenceManager<Texmap, 0> {
+// Ids of the published functions: the getter and the setter of ListView.
+enum TombolaMapFunctionId : FunctionID {
+    fnIdGetListView = 0,
+    fnIdSetListView = 1,
+};
+
+// The interface "ITombolaMap" as the host sees it: the map mixes it in.
+class ITombolaMap : public FPMixinInterface {
+  public:
+    Interface_ID GetID() override { return TOMBOLA_MAP_INTERFACE; }
+};
+
+// The description of ITombolaMap, one of the library's static objects.
+extern FPInterfaceDesc TombolaMapInterfaceDesc;
+
+class TombolaMap : public ReferenceManager<Texmap, 0>, public ITombolaMap {
   public:
     TombolaMap();
     ~TombolaMap() override;
+
+    // The ITombolaMap part for its id, else what the host's target offers.
+    BaseInterface* GetInterface(Interface_ID id) override;
 
     // Animatable
     void DeleteThis() override { delete this; }
@@ -68,6 +89,11 @@ class TombolaMap : public ReferenceManager<Texmap, 0> {
     WStr GetSubTexmapSlotName(int i) override;
     WStr GetSubTexmapSlotName(int i, bool localized) override;
     BOOL SetDlgThing(ParamDlg*) override { return FALSE; }
+
+    // FPMixinInterface: get and set ListView; -1 for any other function.
+    FPStatus _dispatch_fn(FunctionID fid, TimeValue t, FPValue& result, FPParams* p) override;
+    FPInterfaceDesc* GetDesc() override;
+    FPInterfaceDesc* GetDescByID(Interface_ID id) override;
 
     // Closes the list dialog when no material or map other than this one depends on the map.
     virtual void CloseDialogIfUnused();
@@ -113,18 +139,19 @@ class TombolaMap : public ReferenceManager<Texmap, 0> {
     // The open list dialog's script value, or null.
     Value* listViewValue;
 
-    // Opens the list dialog of the sub-texture table (the "Manage Textures" button).
+    // Opens the list dialog of the sub-texture table (the "Manage Textures" button): closes
+    // an open one first and keeps the new one's struct.
     void ShowListDialog();
+    // Closing and refreshing the list dialog go through the script bridge; with no dialog
+    // open there is nothing to do.
+    void CloseListDialog();
+    void UpdateListDialog();
 
   private:
     // The key of the shaded point: material id, node handle or tile id.
     int PickKey(ShadeContext& sc) const;
     // Rebuilds weightedMaps from the tables at t and writes the Bitmap settings.
     void RebuildWeightedMaps(TimeValue t, int n, int filtering, float blur, float rotate);
-    // Closing and refreshing the list dialog go through the script bridge; with no dialog
-    // open there is nothing to do.
-    void CloseListDialog();
-    void UpdateListDialog();
 };
 
 // Skips this map itself and halts at the first material or map that depends on it.

@@ -4,6 +4,7 @@
 
 #include "host/params/animate.h"
 #include "host/refs/suspend.h"
+#include "host/script/maxscript.h"
 #include "tombola/testing/map_fixture.h"
 #include "tombola/tombola_dlg_proc.h"
 
@@ -39,26 +40,16 @@ class CountingHandleMaker : public TexHandleMaker {
     int lastSize = 0;
 };
 
-// A material that uses a map, as the host's materials do: through a reference.
-class TestMaterial : public MtlBase {
-  public:
-    explicit TestMaterial(Texmap* m) { ReplaceReference(0, m, FALSE); }
-    ~TestMaterial() override { DeleteAllRefs(); }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int) override { return map; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
-                               BOOL) override {
-        return REF_SUCCEED;
-    }
+using testing::TestMaterial;
 
-  protected:
-    void SetReference(int, RefTargetHandle t) override { map = t; }
-
-  private:
-    ReferenceTarget* map = nullptr;
-};
-
-Value* FakeListView() { return reinterpret_cast<Value*>(static_cast<std::uintptr_t>(0x10)); }
+// A value that stands for an open dialog's struct: the script's close function, given
+// something else than its struct, fails and is reported, which is all these tests need.
+Value* FakeListView() {
+    init_MAXScript();
+    static Value* v = make_heap_permanent(NewValue<Array>());
+    v->permanent = true;  // closing a dialog makes its struct collectable
+    return v;
+}
 
 TEST_F(MapTest, Identity) {
     EXPECT_EQ(map->ClassID(), Class_ID(0x55c6d763, 0xc637bb2e));
@@ -203,20 +194,22 @@ TEST_F(MapTest, ListDialogClosesWhenNoMaterialUsesTheMap) {
     auto* material = new TestMaterial(map);
     pb->NotifyDependents(FOREVER, PART_ALL, REFMSG_REF_DELETED);
     EXPECT_EQ(map->listViewValue, FakeListView());
-    // The material lets go of the map without deleting it (the test holds it).
-    material->ReplaceReference(0, nullptr, FALSE);
-    material->DeleteThis();
-
-    // Used as a sub-texture of another map: that map depends on it through its block.
+    // Used as a sub-texture of another map as well: that map depends on it through its
+    // block.
     auto* parent = static_cast<TombolaMap*>(GetTombolaMapDesc()->Create(FALSE));
     parent->pblock->SetCount(param::submaps, 1);
     parent->pblock->SetValue(param::submaps, 0, map, 0);
-    pb->NotifyDependents(FOREVER, PART_ALL, REFMSG_REF_DELETED);
+    // The material lets go of the map without deleting it (the test holds it): the host
+    // sends the map 0x103, and the parent map still uses it.
+    material->ReplaceReference(0, nullptr, FALSE);
+    material->DeleteThis();
     EXPECT_EQ(map->listViewValue, FakeListView());
-    // The parent lets go of the map without deleting it.
+    // The parent lets go of the map too: no user is left, the dialog closes.
     parent->pblock->ReplaceReference(0, nullptr, FALSE);
+    EXPECT_EQ(map->listViewValue, nullptr);
     parent->DeleteThis();
 
+    map->listViewValue = FakeListView();
     map->CloseDialogIfUnused();
     EXPECT_EQ(map->listViewValue, nullptr);
 }

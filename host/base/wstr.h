@@ -8,6 +8,9 @@ class WStr {
     WStr() = default;
     WStr(const wchar_t* s) : text(s ? s : L"") {}
     WStr(std::wstring s) : text(std::move(s)) {}
+    // Converts exactly length bytes of 8-bit text in the system's ANSI code page (Western,
+    // 1252), NUL bytes included.
+    static WStr FromACP(const char* s, std::size_t length);
 
     const wchar_t* data() const { return text.c_str(); }
     operator const wchar_t*() const { return text.c_str(); }

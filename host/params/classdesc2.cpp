@@ -4,6 +4,10 @@
 #include "host/scene/texmap.h"
 #include "host/win32/resources.h"
 
+void ClassDesc::RemoveInterface(FPInterface* fpi) {
+    interfaces.erase(std::remove(interfaces.begin(), interfaces.end(), fpi), interfaces.end());
+}
+
 void ClassDesc2::AddParamBlockDesc(ParamBlockDesc2* pbd) { pbDescs.push_back(pbd); }
 
 void ClassDesc2::RemoveParamBlockDesc(ParamBlockDesc2* pbd) {

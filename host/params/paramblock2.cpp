@@ -499,6 +499,60 @@ BOOL IParamBlock2::SetCount(ParamID id, int n) {
     return TRUE;
 }
 
+int IParamBlock2::Append(ParamID id, int num, Texmap** el) {
+    int index = desc->IDtoIndex(id);
+    if (index < 0) return -1;
+    const ParamDef& def = desc->paramdefs[static_cast<std::size_t>(index)];
+    if (!IsTabType(def.type) || !IsTexmapType(def.type)) return -1;
+    auto& entries = values[static_cast<std::size_t>(index)];
+    const int first = static_cast<int>(entries.size());
+    if (num <= 0) return first;
+    entries.resize(entries.size() + static_cast<std::size_t>(num), DefaultSlot(def));
+    for (int k = 0; k < num; ++k) {
+        if (el && el[k]) ReplaceReference(RefIndex(index, first + k), el[k], TRUE);
+    }
+    StructureChanged(id);
+    return first;
+}
+
+int IParamBlock2::Append(ParamID id, int num, const int* el) {
+    int index = desc->IDtoIndex(id);
+    if (index < 0) return -1;
+    const ParamDef& def = desc->paramdefs[static_cast<std::size_t>(index)];
+    if (!IsTabType(def.type) || !IsIntType(def.type)) return -1;
+    auto& entries = values[static_cast<std::size_t>(index)];
+    const int first = static_cast<int>(entries.size());
+    if (num <= 0) return first;
+    for (int k = 0; k < num; ++k) {
+        Slot s = DefaultSlot(def);
+        if (el) s.i = el[k];
+        entries.push_back(std::move(s));
+    }
+    StructureChanged(id);
+    return first;
+}
+
+int IParamBlock2::Delete(ParamID id, int start, int num) {
+    int index = desc->IDtoIndex(id);
+    if (index < 0) return 0;
+    const ParamDef& def = desc->paramdefs[static_cast<std::size_t>(index)];
+    if (!IsTabType(def.type)) return 0;
+    auto& entries = values[static_cast<std::size_t>(index)];
+    const int size = static_cast<int>(entries.size());
+    if (start < 0 || start >= size || num <= 0) return 0;
+    num = std::min(num, size - start);
+    // Release the textures of the entries that go, last first; the references of the entries
+    // after them are renumbered by the erase, their targets stay held.
+    if (IsTexmapType(def.type)) {
+        for (int k = start + num; k-- > start;) {
+            if (entries[static_cast<std::size_t>(k)].r) DeleteReference(RefIndex(index, k));
+        }
+    }
+    entries.erase(entries.begin() + start, entries.begin() + start + num);
+    StructureChanged(id);
+    return num;
+}
+
 BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, Matrix3& v, Interval& valid, int tab) {
     (void)t, (void)valid;
     Slot* s = Find(id, tab);

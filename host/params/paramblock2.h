@@ -19,6 +19,7 @@
 #include "host/refs/reference.h"
 
 class ClassDesc2;
+class FPInterface;
 class IParamBlock2;
 class IParamMap2;
 class Interface;
@@ -224,6 +225,16 @@ class IParamBlock2 : public ReferenceTarget {
     // REFMSG_SUBANIM_STRUCTURE_CHANGED with LastNotifyParamID set to id. FALSE for a single
     // value or an unknown id.
     BOOL SetCount(ParamID id, int n);
+    // Appends num entries to a table in one step: the dependents hear one
+    // REFMSG_SUBANIM_STRUCTURE_CHANGED, after every new entry holds its value. Returns the
+    // index of the first new entry, -1 for an unknown id or a table of another type.
+    int Append(ParamID id, int num, Texmap** el);
+    int Append(ParamID id, int num, const int* el);
+    // Removes num entries of a table from entry start on (the entries after them move up);
+    // entries that go release their textures. The dependents hear
+    // REFMSG_SUBANIM_STRUCTURE_CHANGED with LastNotifyParamID set to id. Returns the number
+    // removed: 0 for a single value, an unknown id or a start outside the table.
+    int Delete(ParamID id, int start, int num);
     // Empties a table (SetCount 0).
     BOOL ZeroCount(ParamID id) { return SetCount(id, 0); }
 
@@ -375,6 +386,15 @@ class ClassDesc : public MaxHeapOperators {
     virtual const wchar_t* Category() = 0;
     virtual const wchar_t* InternalName() { return nullptr; }
     virtual HINSTANCE HInstance() { return nullptr; }
+
+    // The published interfaces of the class; descriptions add and remove themselves.
+    void AddInterface(FPInterface* fpi) { interfaces.push_back(fpi); }
+    void RemoveInterface(FPInterface* fpi);
+    int NumInterfaces() const { return static_cast<int>(interfaces.size()); }
+    FPInterface* GetInterfaceAt(int i) { return interfaces[static_cast<std::size_t>(i)]; }
+
+  private:
+    std::vector<FPInterface*> interfaces;
 };
 
 // A class descriptor that also owns the parameter-block descriptions of its class.

@@ -17,7 +17,11 @@ RefResult ReferenceMaker::ReplaceReference(int which, RefTargetHandle newTarget,
     if (old) {
         bool orphaned = old->RemoveDependent(this);
         // A target nobody references any more is deleted, unless the caller keeps it.
-        if (orphaned && deleteOld && !old->deleting) old->DeleteThis();
+        if (orphaned && deleteOld && !old->deleting) {
+            old->DeleteThis();
+        } else if (!old->deleting) {
+            old->ReferenceDeleted();
+        }
     }
     return REF_SUCCEED;
 }
@@ -33,8 +37,15 @@ RefResult ReferenceMaker::DeleteAllRefs() {
     return REF_SUCCEED;
 }
 
+namespace {
+TargetDeletedObserver targetDeletedObserver = nullptr;
+}
+
+void SetTargetDeletedObserver(TargetDeletedObserver observer) { targetDeletedObserver = observer; }
+
 ReferenceTarget::~ReferenceTarget() {
     deleting = true;
+    if (targetDeletedObserver) targetDeletedObserver(this);
     // Makers still holding this target lose the reference and hear of the deletion.
     std::vector<ReferenceMaker*> holders = dependents;
     for (ReferenceMaker* m : holders) {
@@ -45,6 +56,18 @@ ReferenceTarget::~ReferenceTarget() {
         }
     }
     dependents.clear();
+}
+
+void ReferenceTarget::ReferenceDeleted() {
+    // A target hears messages only through its own references: it hears of the lost
+    // dependent as a message of its first one.
+    for (int i = 0; i < NumRefs(); ++i) {
+        if (ReferenceTarget* r = GetReference(i)) {
+            PartID part = PART_ALL;
+            NotifyRefChanged(FOREVER, r, part, REFMSG_REF_DELETED, FALSE);
+            return;
+        }
+    }
 }
 
 void ReferenceTarget::AddDependent(ReferenceMaker* m) { dependents.push_back(m); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/base/class_id.h"
+#include "host/base/interface_id.h"
 #include "host/base/win_types.h"
 #include "host/base/wstr.h"
 #include "host/refs/interval.h"
@@ -92,6 +93,12 @@ class Animatable : public MaxHeapOperators {
 
     // Frees data the object can rebuild.
     virtual void FreeCaches() {}
+
+    // The interface of id that the object offers, or null.
+    virtual BaseInterface* GetInterface(Interface_ID id) {
+        (void)id;
+        return nullptr;
+    }
 
     virtual int NumSubs() { return 0; }
     virtual Animatable* SubAnim(int i) {
@@ -186,6 +193,9 @@ class ReferenceTarget : public ReferenceMaker {
 
   private:
     friend class ReferenceMaker;
+    // A dependent dropped its reference and the target lives on: the target hears
+    // REFMSG_REF_DELETED.
+    void ReferenceDeleted();
     void AddDependent(ReferenceMaker* m);
     // Removes one dependency of m; returns true when no dependent is left.
     bool RemoveDependent(ReferenceMaker* m);
@@ -193,6 +203,11 @@ class ReferenceTarget : public ReferenceMaker {
     std::vector<ReferenceMaker*> dependents;
     bool deleting = false;
 };
+
+// Called with every target as its destruction begins (the script engine forgets its wrappers
+// this way); null for none.
+using TargetDeletedObserver = void (*)(ReferenceTarget* target);
+void SetTargetDeletedObserver(TargetDeletedObserver observer);
 
 // The clone directory: each target is cloned once within one clone operation.
 class RemapDir {

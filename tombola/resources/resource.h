@@ -23,6 +23,9 @@
 #define IDS_USE_COLOR 1077
 #define IDS_ROTATE 1078
 
+// Custom resources
+#define IDR_LIST_DIALOG_SCRIPT 253
+
 // Dialogs and bitmaps
 #define IDB_LOGO 103
 #define IDD_ROLLOUT 114

@@ -46,6 +46,27 @@ class FlatTexmap : public Texmap {
     TimeValue lastUpdateTime = -1;
 };
 
+// A material that uses a map, as the host's materials do: through a reference.
+class TestMaterial : public MtlBase {
+  public:
+    explicit TestMaterial(Texmap* m) { ReplaceReference(0, m, FALSE); }
+    ~TestMaterial() override { DeleteAllRefs(); }
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int) override { return map; }
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
+                               BOOL) override {
+        return REF_SUCCEED;
+    }
+    // Takes the map off, leaving it alive (the caller holds it).
+    void TakeMapOff() { ReplaceReference(0, nullptr, FALSE); }
+
+  protected:
+    void SetReference(int, RefTargetHandle t) override { map = t; }
+
+  private:
+    ReferenceTarget* map = nullptr;
+};
+
 // A scene node with a fixed handle.
 class TestNode : public INode {
   public:
