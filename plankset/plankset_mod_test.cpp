@@ -48,24 +48,10 @@ TEST_F(ModTest, LocksCopyTheMasterOnlyWhileOn) {
 }
 
 TEST_F(ModTest, LockCopyWritesAtTheCurrentTimeInsideASuspendScope) {
-    class Probe : public PBAccessor {
-      public:
-        void Set(PB2Value&, ReferenceMaker*, ParamID, int, TimeValue t) override {
-            time = t;
-            scopes = SuspendAll::OpenScopes();
-            flags = SuspendAll::InnermostFlags();
-        }
-        TimeValue time = -1;
-        int scopes = 0;
-        unsigned flags = 0;
-    } probe;
-    auto& def = const_cast<ParamDef&>(*PlanksetParamBlockDesc.GetParamDef(Length_R));
-    PBAccessor* saved = def.accessor;
-    def.accessor = &probe;
+    testing::WriteProbe probe(Length_R);
     GetCOREInterface()->SetTime(160);
     Set(Length, 640.0f);
     GetCOREInterface()->SetTime(0);
-    def.accessor = saved;
     EXPECT_EQ(probe.time, 160);
     EXPECT_EQ(probe.scopes, 1);
     EXPECT_EQ(probe.flags, 0x7Fu);  // the first seven switches

@@ -316,24 +316,10 @@ TEST_F(PresetTest, CrossedPairLoadsAsWrittenEvenWithTheRolloutOpen) {
 }
 
 TEST_F(PresetTest, LoadWritesAtTheCurrentTimeInsideASuspendScope) {
-    class Probe : public PBAccessor {
-      public:
-        void Set(PB2Value&, ReferenceMaker*, ParamID, int, TimeValue t) override {
-            time = t;
-            scopes = SuspendAll::OpenScopes();
-            flags = SuspendAll::InnermostFlags();
-        }
-        TimeValue time = -1;
-        int scopes = 0;
-        unsigned flags = 0;
-    } probe;
-    auto& def = const_cast<ParamDef&>(*PlanksetParamBlockDesc.GetParamDef(Weld));
-    PBAccessor* saved = def.accessor;
-    def.accessor = &probe;
+    testing::WriteProbe probe(Weld);
     GetCOREInterface()->SetTime(320);
     LoadText("[Params]\r\nWeld = 0.5\r\n");
     GetCOREInterface()->SetTime(0);
-    def.accessor = saved;
     EXPECT_EQ(probe.time, 320);
     EXPECT_EQ(probe.scopes, 1);
     EXPECT_EQ(probe.flags, 0x7Eu);  // switches two to seven

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/refs/suspend.h"
 #include "host/scene/object.h"
 #include "plankset/minmax_accessor.h"
 #include "plankset/plankset_mod.h"
@@ -26,6 +27,32 @@ class ClampingOff {
     ~ClampingOff() { theMinMaxAccessor.EnableClamping(); }
     ClampingOff(const ClampingOff&) = delete;
     ClampingOff& operator=(const ClampingOff&) = delete;
+};
+
+// Stands in for a parameter's accessor while it lives and records the last write that reached
+// it: its time, and the suspend scopes open around it.
+class WriteProbe : public PBAccessor {
+  public:
+    explicit WriteProbe(ParamID id)
+        : def(const_cast<ParamDef&>(*PlanksetParamBlockDesc.GetParamDef(id))), saved(def.accessor) {
+        def.accessor = this;
+    }
+    ~WriteProbe() override { def.accessor = saved; }
+    WriteProbe(const WriteProbe&) = delete;
+    WriteProbe& operator=(const WriteProbe&) = delete;
+
+    void Set(PB2Value&, ReferenceMaker*, ParamID, int, TimeValue t) override {
+        time = t;
+        scopes = SuspendAll::OpenScopes();
+        flags = SuspendAll::InnermostFlags();
+    }
+    TimeValue time = -1;
+    int scopes = 0;
+    unsigned flags = 0;
+
+  private:
+    ParamDef& def;
+    PBAccessor* saved;
 };
 
 class ModifierFixture : public ::testing::Test {
