@@ -1,5 +1,6 @@
 #include "hostapp/floor_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -181,7 +182,8 @@ bool BuildFloor(const FloorOptions& options, FloorBuild& build, std::string& err
     build.scene = std::make_unique<Scene>(std::move(base));
     build.seconds = build.scene->Evaluate(*build.modifier, GetCOREInterface()->GetTime());
     const ParamID uvId = block->FindParam(L"UVChannel");
-    build.uvChannel = uvId >= 0 ? block->GetInt(uvId, 0, 0) : -1;
+    // The modifier writes a channel outside the host's 0 to 99 into the nearest one it holds.
+    build.uvChannel = uvId >= 0 ? std::clamp(block->GetInt(uvId, 0, 0), 0, MAX_MESHMAPS - 1) : -1;
     return true;
 }
 

@@ -102,8 +102,16 @@ TEST_F(HostappTest, TextureCoordinatesComeFromTheUVChannelParameter) {
             ASSERT_TRUE(std::regex_match(line, mappedFace)) << line;
         }
     }
-    // The boards' coordinates move to channel 3, and the file follows them there.
+    // The boards' coordinates move to channel 3, and the file follows them there; likewise to
+    // channel 0, and to the channel a value outside the host's 0 to 99 is clamped to.
     EXPECT_EQ(Slurp(Path("three.obj")), one);
+    for (const char* channel : {"0", "99", "150", "-3"}) {
+        const std::string out = Path(std::string("channel") + channel + ".obj");
+        ASSERT_EQ(
+            Hostapp({"floor", "--out", out, "--set", std::string("UVChannel=") + channel}).status,
+            0);
+        EXPECT_EQ(Slurp(out), one) << channel;
+    }
 }
 
 TEST_F(HostappTest, EveryReleaseModuleBuildsTheSameFloor) {

@@ -453,6 +453,38 @@ TEST_F(RenderCommandTest, SubTexturesArePickedBoardByBoard) {
     EXPECT_GT(picks[1], 20);
 }
 
+TEST_F(RenderCommandTest, TheTablesWeightAndSwitchOffSubTexturesFromTheCommandLine) {
+    const Rgb red{220, 40, 40}, green{40, 220, 40}, blue{40, 40, 220};
+    std::string error;
+    ASSERT_TRUE(WritePngFile(Widen(Path("red.png")), SolidImage(red), error)) << error;
+    ASSERT_TRUE(WritePngFile(Widen(Path("green.png")), SolidImage(green), error)) << error;
+    ASSERT_TRUE(WritePngFile(Widen(Path("blue.png")), SolidImage(blue), error)) << error;
+    const std::string png = Path("weighted.png");
+    Outcome run =
+        Hostapp(Join({"render", "--size", "256", "--png", png, "--texture", Path("red.png"),
+                      "--texture", Path("green.png"), "--texture", Path("blue.png"), "--set-map",
+                      "probability=3,1,2", "--set-map", "submap_on=1,0,1"},
+                     kNoVariation));
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The weighted list: red three times, green not at all, blue twice.
+    std::map<int, int> picks;
+    for (const auto& [id, colours] : TopColoursByBoard(FloorOf({}), ReadPicture(png))) {
+        const bool isRed = DrawsFor(id, 12345).pick % 5 < 3;
+        ++picks[isRed ? 0 : 2];
+        for (const Rgb& c : colours) ASSERT_TRUE(Near(c, isRed ? red : blue)) << id << c;
+    }
+    EXPECT_GT(picks[0], picks[2]);
+    EXPECT_GT(picks[2], 10);
+
+    // One value per entry: three textures take three values.
+    Outcome wrong = Hostapp({"render", "--size", "8", "--texture", Path("red.png"), "--texture",
+                             Path("blue.png"), "--set-map", "probability=1,2,3"});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_NE(wrong.err.find("'probability' has 2 entries, one value each, but 3 were given"),
+              std::string::npos)
+        << wrong.err;
+}
+
 TEST_F(RenderCommandTest, EveryTextureReleaseModuleRendersTheSamePicture) {
     ASSERT_EQ(Hostapp({"render", "--size", "128", "--png", Path("newest.png")}).status, 0);
     const std::string newest = Slurp(Path("newest.png"));

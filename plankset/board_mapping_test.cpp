@@ -422,11 +422,12 @@ TEST_F(BoardMappingTest, MaterialIdsWrapAfter65536Boards) {
     ExpectUV(UV(mesh, b1.bottom), u(flip1, 0.0f), 0.0f, "board 1");
 }
 
-TEST_F(BoardMappingTest, UnsupportedChannelIsClamped) {
+TEST_F(BoardMappingTest, ChannelsTheHostHoldsAreUsedAsSetOthersAreClamped) {
     struct Case {
         int param, used;
     };
-    for (const Case c : {Case{0, 1}, Case{-5, 1}, Case{150, 99}, Case{99, 99}, Case{7, 7}}) {
+    for (const Case c : {Case{0, 0}, Case{1, 1}, Case{-5, 0}, Case{-2147483647 - 1, 0},
+                         Case{150, 99}, Case{99, 99}, Case{100, 99}, Case{7, 7}}) {
         SetInt(UVChannel, c.param);
         Mesh mesh;
         const BoardVerts b = AddBoard(mesh, 0, Point3(0, 0, 0), 10, 2, 1);
@@ -434,7 +435,11 @@ TEST_F(BoardMappingTest, UnsupportedChannelIsClamped) {
         set.centres = {Point3(0, 0, 0)};
         Map(mesh, set, 10, 2);
         ASSERT_TRUE(mesh.mapSupport(c.used)) << c.param;
-        EXPECT_FALSE(mesh.mapSupport(0)) << c.param;
+        for (int other : {0, 1, 99}) {
+            if (other != c.used) {
+                EXPECT_FALSE(mesh.mapSupport(other)) << c.param;
+            }
+        }
         ExpectUV(UV(mesh, b.centre, c.used), 0.5f, 0.5f, "clamped channel");
         ExpectUV(UV(mesh, b.top, c.used), 0.0f, 0.0f, "clamped channel");
     }

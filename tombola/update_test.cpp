@@ -71,6 +71,21 @@ TEST_F(UpdateTest, EmptyEntriesTakeNoPlaceAndAreNeverTouched) {
     EXPECT_EQ(a->evalCount + b->evalCount, 50);
 }
 
+TEST_F(UpdateTest, ATextureDeletedElsewhereLeavesTheListAtOnce) {
+    auto* a = new FlatTexmap(AColor(1, 0, 0, 1));
+    auto* b = new FlatTexmap(AColor(0, 1, 0, 1));
+    SetSubmaps({a, b});
+    SetEntry(0, 3);
+    Update();
+    ASSERT_EQ(Weighted(), (std::vector<Texmap*>{a, a, a, b}));
+    // Deleted by someone else, with no Update before the next shaded points.
+    a->DeleteThis();
+    EXPECT_EQ(pb->GetTexmap(param::submaps, 0, 0), nullptr);
+    EXPECT_EQ(Weighted(), (std::vector<Texmap*>{b}));
+    for (int key = 0; key < 20; ++key) ColorOf(key);
+    EXPECT_EQ(b->evalCount, 20);
+}
+
 TEST_F(UpdateTest, TheListStopsWhereNoDrawCanReach) {
     auto* a = new FlatTexmap(AColor(1, 0, 0, 1));
     auto* b = new FlatTexmap(AColor(0, 1, 0, 1));
