@@ -25,6 +25,17 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
            });
 }
 
+// The text in single quotes. Appended piece by piece: GCC 12 warns falsely of overlapping
+// copies in "'" + std::string(...) when optimising.
+std::string Quoted(std::string_view s) {
+    std::string quoted;
+    quoted.reserve(s.size() + 2);
+    quoted.push_back('\'');
+    quoted.append(s);
+    quoted.push_back('\'');
+    return quoted;
+}
+
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -58,7 +69,7 @@ bool ParseWholeInt(std::string_view s, int& v) {
 
 bool ParseShownValue(int type, std::string_view text, StoredValue& value, std::string& error) {
     text = Trim(text);
-    const std::string quoted = "'" + std::string(text) + "'";
+    const std::string quoted = Quoted(text);
     switch (type) {
         case TYPE_FLOAT:
         case TYPE_WORLD:
@@ -174,7 +185,7 @@ bool SetTableFromText(IParamBlock2& block, ParamID id, const ParamDef& def,
 bool SetParamFromText(IParamBlock2& block, std::string_view name, std::string_view text,
                       std::string& error) {
     name = Trim(name);
-    const std::string quotedName = "'" + std::string(name) + "'";
+    const std::string quotedName = Quoted(name);
     // The three unnamed parameters have the empty internal name: no script reaches them.
     const ParamID id = name.empty() ? ParamID(-1) : block.FindParam(Widen(name).c_str());
     const ParamDef* def = id < 0 ? nullptr : block.GetDesc()->GetParamDef(id);
