@@ -48,7 +48,9 @@ const char* FloorUsage() {
            "  --pattern NAME       standard, herringbone, chevron, basketweave or hexagon\n"
            "  --set NAME=VALUE     set a parameter by internal name or alias, in the units the\n"
            "                       rollouts show (percent, degrees); repeatable, applied in order\n"
-           "  --answer ok|cancel   the answer to every message box (default: cancel)\n"
+           "  --answer ok|cancel   the answer to every message box (default: cancel); after\n"
+           "                       Cancel the modifier leaves the base unchanged, nothing is\n"
+           "                       written and the exit status is 3\n"
            "  --plugin FILE.so     the modifier library (default: $PLUGIN_DIR/plankset2027.so,\n"
            "                       else ../plugins/plankset2027.so beside the executable)\n"
            "  --help               this text\n";
@@ -133,6 +135,7 @@ void FloorBuild::Release() {
 
 bool BuildFloor(const FloorOptions& options, FloorBuild& build, std::string& error) {
     build.Release();
+    build.cancelled = false;
 
     int patternValue = 0;
     if (options.pattern && !PatternValue(*options.pattern, patternValue)) {
@@ -153,8 +156,10 @@ bool BuildFloor(const FloorOptions& options, FloorBuild& build, std::string& err
 
     // Nobody sits at the screen: every box is printed and answered as the options say.
     const int answer = options.answerOk ? IDOK : IDCANCEL;
-    SetMessageBoxHandler([answer](const MessageBoxRecord& box) {
+    bool* cancelled = &build.cancelled;
+    SetMessageBoxHandler([answer, cancelled](const MessageBoxRecord& box) {
         PrintMessageBox(box);
+        if (answer == IDCANCEL) *cancelled = true;
         return answer;
     });
 
@@ -193,10 +198,19 @@ void PrintFloorSummary(const FloorBuild& build) {
                 floor.getNumVerts(), floor.getNumFaces(), build.Seconds());
 }
 
+int ReportCancelled() {
+    std::fprintf(stderr,
+                 "hostapp: the answer to the message box was Cancel, so the modifier left the "
+                 "base unchanged: no floor was built and nothing was written (--answer ok "
+                 "continues)\n");
+    return kExitCancelled;
+}
+
 int RunFloor(const FloorOptions& options) {
     std::string error;
     FloorBuild build;
     if (!BuildFloor(options, build, error)) return Fail(error);
+    if (build.Cancelled()) return ReportCancelled();
     if (options.outPath &&
         !WriteObjFileAtomic(*options.outPath, build.Floor(), build.UVChannel(), error)) {
         return Fail(error);

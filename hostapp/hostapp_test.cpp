@@ -184,28 +184,22 @@ std::string FoldedBase(float degrees) {
     return s.str();
 }
 
-TEST_F(HostappTest, CancelledInputWarningLeavesTheInputUnchanged) {
+TEST_F(HostappTest, ACancelledWarningIsReportedAndWritesNothing) {
     WriteFile("tilted.obj", FoldedBase(20.0f));
-    const Mesh base = ReadBack(Path("tilted.obj"));
-    Outcome run = Hostapp({"floor", "--base", Path("tilted.obj"), "--out", Path("floor.obj")});
-    ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> lines = Lines(run.out);
-    ASSERT_EQ(lines.size(), 2u) << run.out;
-    EXPECT_EQ(lines[0],
-              "message box: Input Mesh Warning: Invalid input mesh detected. / Plankset requires "
-              "a coplanar base object, continue?");
-    const Summary s = ParseSummary(run.out);
-    EXPECT_EQ(s.boards, 1);
-
-    const Mesh floor = ReadBack(Path("floor.obj"));
-    ASSERT_EQ(floor.getNumVerts(), base.getNumVerts());
-    ASSERT_EQ(floor.getNumFaces(), base.getNumFaces());
-    for (int i = 0; i < base.getNumVerts(); ++i) EXPECT_EQ(floor.getVert(i), base.getVert(i));
-    for (int f = 0; f < base.getNumFaces(); ++f) {
-        for (int c = 0; c < 3; ++c) {
-            EXPECT_EQ(floor.faces[static_cast<std::size_t>(f)].v[c],
-                      base.faces[static_cast<std::size_t>(f)].v[c]);
-        }
+    WriteFile("floor.obj", "previous\n");
+    for (const char* command : {"floor", "render"}) {
+        SCOPED_TRACE(command);
+        Outcome run = Hostapp({command, "--base", Path("tilted.obj"), "--out", Path("floor.obj")});
+        // Neither success nor a usage error: a status of its own.
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.out,
+                  "message box: Input Mesh Warning: Invalid input mesh detected. / Plankset "
+                  "requires a coplanar base object, continue?\n");
+        EXPECT_EQ(run.err,
+                  "hostapp: the answer to the message box was Cancel, so the modifier left the "
+                  "base unchanged: no floor was built and nothing was written (--answer ok "
+                  "continues)\n");
+        EXPECT_EQ(Slurp(Path("floor.obj")), "previous\n");
     }
 }
 
@@ -221,17 +215,19 @@ TEST_F(HostappTest, BoardCountWarningIsShownAndAnswered) {
     const int defaultBoards = ParseSummary(Hostapp({"floor"}).out).boards;
     Outcome ok = Hostapp({"floor", "--set", "WarnMaxBoard=10", "--answer", "ok"});
     Outcome cancel = Hostapp({"floor", "--set", "WarnMaxBoard=10", "--answer", "cancel"});
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(cancel.status, 3) << cancel.err;
     for (const Outcome* run : {&ok, &cancel}) {
-        ASSERT_EQ(run->status, 0) << run->err;
         const std::vector<std::string> lines = Lines(run->out);
-        ASSERT_EQ(lines.size(), 2u) << run->out;
+        ASSERT_EQ(lines.size(), run == &ok ? 2u : 1u) << run->out;
         EXPECT_EQ(lines[0],
                   "message box: Pattern Creation Warning: More boards created than specified in "
                   "Max Boards. / Either raise the maximum, or make the boards larger / OK to "
                   "continue, or Cancel creating floor?");
     }
     EXPECT_EQ(ParseSummary(ok.out).boards, defaultBoards);
-    EXPECT_LT(ParseSummary(cancel.out).boards, defaultBoards);
+    EXPECT_NE(cancel.err.find("Cancel, so the modifier left the base unchanged"),
+              std::string::npos);
 }
 
 TEST_F(HostappTest, HelpAndUsage) {

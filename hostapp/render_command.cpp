@@ -222,6 +222,7 @@ int RunRender(const RenderOptions& options) {
     std::string error;
     FloorBuild floor;
     if (!BuildFloor(options.floor, floor, error)) return Fail(error);
+    if (floor.Cancelled()) return ReportCancelled();
     RenderMap map;
     if (!CreateRenderMap(options, map, error)) return Fail(error);
 
