@@ -7,6 +7,7 @@
 #include "host/scene/object.h"
 #include "host/win32/message_box.h"
 #include "hostapp/obj_io.h"
+#include "hostapp/output_files.h"
 #include "hostapp/param_values.h"
 #include "hostapp/plugin_loading.h"
 #include "hostapp/scene.h"
@@ -209,11 +210,17 @@ int ReportCancelled() {
 int RunFloor(const FloorOptions& options) {
     std::string error;
     FloorBuild build;
+    // A path that cannot be written fails before any work.
+    if (options.outPath && !OutputFiles::Check(*options.outPath, error)) return Fail(error);
     if (!BuildFloor(options, build, error)) return Fail(error);
     if (build.Cancelled()) return ReportCancelled();
-    if (options.outPath &&
-        !WriteObjFileAtomic(*options.outPath, build.Floor(), build.UVChannel(), error)) {
-        return Fail(error);
+    if (options.outPath) {
+        OutputFiles files;
+        const std::string& temp = files.Add(*options.outPath);
+        if (!WriteObjFile(temp, *options.outPath, build.Floor(), build.UVChannel(), error) ||
+            !files.Commit(error)) {
+            return Fail(error);
+        }
     }
     PrintFloorSummary(build);
     build.Release();

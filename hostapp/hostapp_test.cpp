@@ -146,7 +146,7 @@ TEST_F(HostappTest, BadInputFailsWithOneLineAndWritesNothing) {
         {{"--set"}, "--set needs a value"},
         {{"--plugin", Path("none.so")}, "none.so"},
         {{"--plugin", Path("bad_index.obj")}, "bad_index.obj"},
-        {{"--out", Path("no/floor.obj")}, "no/floor.obj: cannot write"},
+        {{"--out", Path("no/floor.obj")}, "no/floor.obj: cannot be written: the folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

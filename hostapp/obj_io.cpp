@@ -320,27 +320,17 @@ void WriteObj(std::ostream& out, const Mesh& mesh, int uvChannel) {
     }
 }
 
-bool WriteObjFileAtomic(const std::string& path, const Mesh& mesh, int uvChannel,
-                        std::string& error) {
-    // The process id keeps two programs writing the same file from sharing a temporary.
-    const std::string temp = path + "." + std::to_string(::getpid()) + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = path + ": cannot write: " + std::strerror(errno);
-            return false;
-        }
-        WriteObj(out, mesh, uvChannel);
-        out.close();
-        if (!out) {
-            error = path + ": cannot write: " + std::strerror(errno);
-            std::remove(temp.c_str());
-            return false;
-        }
+bool WriteObjFile(const std::string& path, const std::string& name, const Mesh& mesh, int uvChannel,
+                  std::string& error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        error = name + ": cannot be written: " + std::strerror(errno);
+        return false;
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = path + ": cannot replace: " + std::strerror(errno);
-        std::remove(temp.c_str());
+    WriteObj(out, mesh, uvChannel);
+    out.close();
+    if (!out) {
+        error = name + ": cannot be written: " + std::strerror(errno);
         return false;
     }
     return true;

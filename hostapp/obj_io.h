@@ -33,9 +33,8 @@ int CountMaterialIds(const Mesh& mesh);
 // as `vt u v` and each face corner carries its map index. Every float is written in the
 // shortest form that reads back to the same bits.
 void WriteObj(std::ostream& out, const Mesh& mesh, int uvChannel);
-// WriteObj into path atomically: the text goes to a temporary file beside it, which then
-// replaces path. On failure nothing is left behind and error says why.
-bool WriteObjFileAtomic(const std::string& path, const Mesh& mesh, int uvChannel,
-                        std::string& error);
+// WriteObj into the file at path (created or emptied); an error names the file as name.
+bool WriteObjFile(const std::string& path, const std::string& name, const Mesh& mesh, int uvChannel,
+                  std::string& error);
 
 }  // namespace hostapp

@@ -351,41 +351,25 @@ TEST(ObjWrite, FloatsReadBackBitExact) {
     EXPECT_EQ(Triangles(back), Triangles(mesh));
 }
 
-TEST(ObjWrite, AtomicWriteReplacesTheFileAndLeavesNoTemporary) {
+TEST(ObjWrite, WritesTheFileAndNamesTheTargetInErrors) {
     TempDir dir;
     const fs::path target = dir.path / "floor.obj";
     {
         std::ofstream old(target);
-        old << "old content\n";
+        old << "old content, longer than nothing\n";
     }
     std::string error;
-    ASSERT_TRUE(WriteObjFileAtomic(target.string(), TwoBoards(), 1, error)) << error;
-
+    ASSERT_TRUE(WriteObjFile(target.string(), "floor.obj", TwoBoards(), 1, error)) << error;
     std::ostringstream expected;
     WriteObj(expected, TwoBoards(), 1);
     std::ifstream in(target, std::ios::binary);
     std::stringstream written;
     written << in.rdbuf();
     EXPECT_EQ(written.str(), expected.str());
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
-}
 
-TEST(ObjWrite, FailedWriteLeavesNothingBehind) {
-    TempDir dir;
-    std::string error;
-    // The target's folder does not exist.
-    const std::string nowhere = (dir.path / "no" / "floor.obj").string();
-    EXPECT_FALSE(WriteObjFileAtomic(nowhere, TwoBoards(), 1, error));
-    EXPECT_EQ(error.rfind(nowhere + ": cannot write", 0), 0u) << error;
-    // The target is a folder that cannot be replaced by a file.
-    fs::create_directories(dir.path / "taken" / "inside");
-    error.clear();
-    EXPECT_FALSE(WriteObjFileAtomic((dir.path / "taken").string(), TwoBoards(), 1, error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_TRUE(fs::is_directory(dir.path / "taken" / "inside"));
-    std::vector<fs::path> left;
-    for (const auto& e : fs::directory_iterator(dir.path)) left.push_back(e.path().filename());
-    EXPECT_EQ(left, std::vector<fs::path>{"taken"});
+    const std::string nowhere = (dir.path / "no" / "floor.obj.1.tmp").string();
+    EXPECT_FALSE(WriteObjFile(nowhere, "no/floor.obj", TwoBoards(), 1, error));
+    EXPECT_EQ(error, "no/floor.obj: cannot be written: No such file or directory");
 }
 
 }  // namespace

@@ -500,13 +500,23 @@ TEST_F(RenderCommandTest, EveryTextureReleaseModuleRendersTheSamePicture) {
 
 TEST_F(RenderCommandTest, BadInputFailsWithOneLineAndWritesNothing) {
     WriteFile("not_an_image.png", "this is text\n");
+    {
+        // A PNG cut off after its first 60 bytes.
+        std::string error;
+        ASSERT_TRUE(WritePngFile(Widen(Path("whole.png")), SolidImage({1, 2, 3}), error));
+        WriteFile("cut.png", Slurp(Path("whole.png")).substr(0, 60));
+        fs::remove(Path("whole.png"));
+    }
     struct Case {
         std::vector<std::string> args;
         std::string message;
     };
     const Case cases[] = {
-        {{"--texture", Path("missing.png")}, "missing.png"},
-        {{"--texture", Path("not_an_image.png")}, "not_an_image.png"},
+        {{"--texture", Path("missing.png")},
+         "missing.png: cannot be read: No such file or directory"},
+        {{"--texture", Path("not_an_image.png")},
+         "not_an_image.png: not an image in a format the host reads"},
+        {{"--texture", Path("cut.png")}, "cut.png: the image data ends early"},
         {{"--set-map", "nope=1"}, "texture map: unknown parameter 'nope'"},
         {{"--set-map", "sub_color=256,0,0"}, "not a colour r,g,b with channels 0 to 255"},
         {{"--set-map", "sub_color=1,2"}, "not a colour"},
@@ -521,7 +531,10 @@ TEST_F(RenderCommandTest, BadInputFailsWithOneLineAndWritesNothing) {
          "has no texture map class"},
         {{"--set", "NoSuchParameter=1"}, "unknown parameter 'NoSuchParameter'"},
         {{"--colour", "red"}, "unknown option '--colour' (see hostapp render --help)"},
-        {{"--png", Path("no/picture.png")}, "no/picture.png: cannot write"},
+        {{"--png", Path("no/picture.png")}, "no/picture.png: cannot be written: the folder"},
+        // The picture's path is fine, but the floor's is not: neither is replaced.
+        {{"--out", Path("missing-folder/x.obj")}, "missing-folder/x.obj: cannot be written"},
+        {{"--out", dir.string()}, "cannot be written: it is a folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -535,7 +548,7 @@ TEST_F(RenderCommandTest, BadInputFailsWithOneLineAndWritesNothing) {
         EXPECT_EQ(run.err.rfind("hostapp: ", 0), 0u) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(Slurp(Path("picture.png")), "previous\n");
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
     }
 }
 
