@@ -185,6 +185,30 @@ TEST(PluginLibraryTest, MissingFileGivesNullAndAMessage) {
     EXPECT_NE(error.find("no_such_plugin.so"), std::string::npos) << error;
 }
 
+TEST(PluginLibraryTest, ABareNameIsAFileInTheCurrentFolder) {
+    // The host's own library, found through this program, copied under a bare name.
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<const void*>(&GetCOREInterface), &info), 0);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "scene_test_bare_name";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(info.dli_fname, folder / "copy.so",
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    std::string error;
+    // Found as a file (it then lacks a plug-in's entry points, as the host's library does).
+    EXPECT_EQ(PluginLibrary::Load("copy.so", error), nullptr);
+    EXPECT_NE(error.find("entry point"), std::string::npos) << error;
+    // A library that only the library path knows is not found under its bare name.
+    error.clear();
+    EXPECT_EQ(PluginLibrary::Load("libc.so.6", error), nullptr);
+    EXPECT_NE(error.find("libc.so.6"), std::string::npos) << error;
+    EXPECT_EQ(error.find("entry point"), std::string::npos) << error;
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(folder);
+}
+
 TEST(PluginLibraryTest, FileThatIsNoLibraryGivesNullAndAMessage) {
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / "scene_test_not_a_library.so";
