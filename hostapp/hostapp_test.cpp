@@ -184,6 +184,20 @@ std::string FoldedBase(float degrees) {
     return s.str();
 }
 
+TEST_F(HostappTest, TheExampleRoomGetsAFloorAroundItsColumn) {
+    const std::string base = std::string(EXAMPLES_DIR) + "/l-room-with-column.obj";
+    Outcome run = Hostapp({"floor", "--base", base, "--out", Path("floor.obj")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_GT(ParseSummary(run.out).boards, 100);
+    // Boards cover the L (6000 x 3000 and 3000 x 2000) but not the column's square.
+    const Mesh floor = ReadBack(Path("floor.obj"));
+    for (const Point3& p : floor.verts) {
+        ASSERT_FALSE(p.x > 1000.5f && p.x < 1599.5f && p.y > 1000.5f && p.y < 1599.5f) << p.x;
+        ASSERT_FALSE(p.x > 3000.5f && p.y > 3000.5f) << p.x << " " << p.y;
+        ASSERT_TRUE(p.x > -0.5f && p.x < 6000.5f && p.y > -0.5f && p.y < 5000.5f);
+    }
+}
+
 TEST_F(HostappTest, ACancelledWarningIsReportedAndWritesNothing) {
     WriteFile("tilted.obj", FoldedBase(20.0f));
     WriteFile("floor.obj", "previous\n");
