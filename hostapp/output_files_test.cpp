@@ -1,37 +1,24 @@
 #include "hostapp/output_files.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
-#include <filesystem>
 #include <fstream>
-#include <random>
-#include <sstream>
+
+#include "hostapp/testing/hostapp_fixture.h"
 
 namespace hostapp {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::HostappTest;
+using testing::Slurp;
 
-class OutputFilesTest : public ::testing::Test {
+class OutputFilesTest : public HostappTest {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("hostapp_out_" + std::to_string(std::random_device{}()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string Path(const std::string& name) const { return (dir / name).string(); }
     static void Write(const std::string& path, const std::string& text) {
         std::ofstream(path, std::ios::binary) << text;
-    }
-    static std::string Slurp(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
@@ -39,7 +26,6 @@ class OutputFilesTest : public ::testing::Test {
         std::sort(names.begin(), names.end());
         return names;
     }
-    fs::path dir;
 };
 
 TEST_F(OutputFilesTest, AllReplaceTheirTargetsOnlyAtCommit) {
