@@ -73,7 +73,12 @@ TEST_F(HostappTest, NamesAliasesAndPatternNamesReachTheSameParameters) {
     for (const auto& group : groups) {
         std::string reference;
         for (const auto& options : group) {
-            const std::string out = Path("f" + std::to_string(n++) + ".obj");
+            // Appended piece by piece: GCC 12 warns falsely of overlapping copies in
+            // "f" + std::to_string(n) when optimising.
+            std::string name = "f";
+            name += std::to_string(n++);
+            name += ".obj";
+            const std::string out = Path(name);
             std::vector<std::string> args = {"floor", "--out", out};
             args.insert(args.end(), options.begin(), options.end());
             Outcome run = Hostapp(args);
