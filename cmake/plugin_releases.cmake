@@ -7,7 +7,8 @@
 # HOST_RELEASE (the year), HOST_RELEASE_NUMBER, HOST_API_NUMBER and HOST_SDK_REVISION defined.
 # Makes:
 #   <name><year>     one module per release, in ${PLUGIN_OUTPUT_DIR}, found by its exports only;
-#   <name>_plugins   builds them all;
+#   <name>_plugins   builds them all, and checks the stand-in's headers against the shape of
+#                    each release (host_api_shape<year>);
 #   <name>_static    the last (newest) release as a static library, for the tests and
 #                    benchmarks of the plug-in's insides. Its string table registers itself at
 #                    load and nothing refers to it by name, so that object goes straight onto
@@ -29,6 +30,13 @@ function(add_plugin_releases name)
     set_target_properties(${name}${year} PROPERTIES
       PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${PLUGIN_OUTPUT_DIR})
     list(APPEND modules ${name}${year})
+    # The stand-in's headers as this release shows them: the build fails on a wrong shape.
+    if(NOT TARGET host_api_shape${year})
+      add_library(host_api_shape${year} OBJECT ${PROJECT_SOURCE_DIR}/host/base/api_release_shape.cpp)
+      target_compile_definitions(host_api_shape${year} PRIVATE ${definitions})
+      target_link_libraries(host_api_shape${year} PRIVATE host project_options)
+    endif()
+    list(APPEND modules host_api_shape${year})
   endforeach()
   add_custom_target(${name}_plugins ALL)
   add_dependencies(${name}_plugins ${modules})

@@ -1,5 +1,6 @@
 #include "hostapp/floor_command.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "host/scene/object.h"
 #include "host/win32/message_box.h"
 #include "hostapp/obj_io.h"
+#include "hostapp/output_files.h"
 #include "hostapp/param_values.h"
 #include "hostapp/plugin_loading.h"
 #include "hostapp/scene.h"
@@ -109,7 +111,9 @@ const char* FloorUsage() {
            "  --pattern NAME       standard, herringbone, chevron, basketweave or hexagon\n"
            "  --set NAME=VALUE     set a parameter by internal name or alias, in the units the\n"
            "                       rollouts show (percent, degrees); repeatable, applied in order\n"
-           "  --answer ok|cancel   the answer to every message box (default: cancel)\n"
+           "  --answer ok|cancel   the answer to every message box (default: cancel); after\n"
+           "                       Cancel the modifier leaves the base unchanged, nothing is\n"
+           "                       written and the exit status is 3\n"
            "  --center-move X,Y,Z  move the pattern's Center sub-object (after the --set values)\n"
            "  --center-rotate DEG  turn the Center about Z by DEG degrees\n"
            "  --center-scale S     scale the Center by S; the --center options apply in order\n"
@@ -205,6 +209,7 @@ void FloorBuild::Reevaluate() {
 
 bool BuildFloor(const FloorOptions& options, FloorBuild& build, std::string& error) {
     build.Release();
+    build.cancelled = false;
 
     int patternValue = 0;
     if (options.pattern && !PatternValue(*options.pattern, patternValue)) {
@@ -225,8 +230,10 @@ bool BuildFloor(const FloorOptions& options, FloorBuild& build, std::string& err
 
     // Nobody sits at the screen: every box is printed and answered as the options say.
     const int answer = options.answerOk ? IDOK : IDCANCEL;
-    SetMessageBoxHandler([answer](const MessageBoxRecord& box) {
+    bool* cancelled = &build.cancelled;
+    SetMessageBoxHandler([answer, cancelled](const MessageBoxRecord& box) {
         PrintMessageBox(box);
+        if (answer == IDCANCEL) *cancelled = true;
         return answer;
     });
 
@@ -257,7 +264,8 @@ bool BuildFloor(const FloorOptions& options, FloorBuild& build, std::string& err
     build.scene = std::make_unique<Scene>(std::move(base));
     build.seconds = build.scene->Evaluate(*build.modifier, GetCOREInterface()->GetTime());
     const ParamID uvId = block->FindParam(L"UVChannel");
-    build.uvChannel = uvId >= 0 ? block->GetInt(uvId, 0, 0) : -1;
+    // The modifier writes a channel outside the host's 0 to 99 into the nearest one it holds.
+    build.uvChannel = uvId >= 0 ? std::clamp(block->GetInt(uvId, 0, 0), 0, MAX_MESHMAPS - 1) : -1;
     return true;
 }
 
@@ -267,13 +275,28 @@ void PrintFloorSummary(const FloorBuild& build) {
                 floor.getNumVerts(), floor.getNumFaces(), build.Seconds());
 }
 
+int ReportCancelled() {
+    std::fprintf(stderr,
+                 "hostapp: the answer to the message box was Cancel, so the modifier left the "
+                 "base unchanged: no floor was built and nothing was written (--answer ok "
+                 "continues)\n");
+    return kExitCancelled;
+}
+
 int RunFloor(const FloorOptions& options) {
     std::string error;
     FloorBuild build;
+    // A path that cannot be written fails before any work.
+    if (options.outPath && !OutputFiles::Check(*options.outPath, error)) return Fail(error);
     if (!BuildFloor(options, build, error)) return Fail(error);
-    if (options.outPath &&
-        !WriteObjFileAtomic(*options.outPath, build.Floor(), build.UVChannel(), error)) {
-        return Fail(error);
+    if (build.Cancelled()) return ReportCancelled();
+    if (options.outPath) {
+        OutputFiles files;
+        const std::string& temp = files.Add(*options.outPath);
+        if (!WriteObjFile(temp, *options.outPath, build.Floor(), build.UVChannel(), error) ||
+            !files.Commit(error)) {
+            return Fail(error);
+        }
     }
     PrintFloorSummary(build);
     build.Release();

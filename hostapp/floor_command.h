@@ -43,6 +43,9 @@ constexpr int kExitOk = 0;
 // A bad option, parameter name or value, an unreadable base, a library that does not load, or
 // a failed write.
 constexpr int kExitUsage = 2;
+// A message box of the modifier was answered Cancel, so it left the base as it was: nothing is
+// written.
+constexpr int kExitCancelled = 3;
 
 // Walks a command's arguments, each either "--name value" or "--name=value".
 class OptionCursor {
@@ -98,6 +101,8 @@ class FloorBuild {
     Modifier* GetModifier() { return modifier; }
     // Evaluates the pipeline again at the current time, as the host does after a change.
     void Reevaluate();
+    // A message box of the modifier was answered Cancel: the floor is the base, not boards.
+    bool Cancelled() const { return cancelled; }
     // As the host at exit: the evaluated object and the modifier go, then the library is told
     // to shut down and is unloaded. Nothing is left to use afterwards.
     void Release();
@@ -110,6 +115,7 @@ class FloorBuild {
     std::unique_ptr<Scene> scene;
     int uvChannel = -1;
     double seconds = 0.0;
+    bool cancelled = false;
 };
 
 // Builds the floor of the options (--out is not looked at). Message boxes are printed on
@@ -119,6 +125,9 @@ bool BuildFloor(const FloorOptions& options, FloorBuild& build, std::string& err
 
 // The summary line of a built floor: "boards B, vertices V, faces F, seconds S".
 void PrintFloorSummary(const FloorBuild& build);
+
+// The line on stderr and the exit status when a message box was answered Cancel.
+int ReportCancelled();
 
 // Runs the command: prints each message box the modifier shows and the summary line on
 // stdout, and an error as one line on stderr. Returns the exit status.

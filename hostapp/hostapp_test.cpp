@@ -73,7 +73,12 @@ TEST_F(HostappTest, NamesAliasesAndPatternNamesReachTheSameParameters) {
     for (const auto& group : groups) {
         std::string reference;
         for (const auto& options : group) {
-            const std::string out = Path("f" + std::to_string(n++) + ".obj");
+            // Appended piece by piece: GCC 12 warns falsely of overlapping copies in
+            // "f" + std::to_string(n) when optimising.
+            std::string name = "f";
+            name += std::to_string(n++);
+            name += ".obj";
+            const std::string out = Path(name);
             std::vector<std::string> args = {"floor", "--out", out};
             args.insert(args.end(), options.begin(), options.end());
             Outcome run = Hostapp(args);
@@ -102,8 +107,16 @@ TEST_F(HostappTest, TextureCoordinatesComeFromTheUVChannelParameter) {
             ASSERT_TRUE(std::regex_match(line, mappedFace)) << line;
         }
     }
-    // The boards' coordinates move to channel 3, and the file follows them there.
+    // The boards' coordinates move to channel 3, and the file follows them there; likewise to
+    // channel 0, and to the channel a value outside the host's 0 to 99 is clamped to.
     EXPECT_EQ(Slurp(Path("three.obj")), one);
+    for (const char* channel : {"0", "99", "150", "-3"}) {
+        const std::string out = Path(std::string("channel") + channel + ".obj");
+        ASSERT_EQ(
+            Hostapp({"floor", "--out", out, "--set", std::string("UVChannel=") + channel}).status,
+            0);
+        EXPECT_EQ(Slurp(out), one) << channel;
+    }
 }
 
 TEST_F(HostappTest, EveryReleaseModuleBuildsTheSameFloor) {
@@ -138,7 +151,7 @@ TEST_F(HostappTest, BadInputFailsWithOneLineAndWritesNothing) {
         {{"--set"}, "--set needs a value"},
         {{"--plugin", Path("none.so")}, "none.so"},
         {{"--plugin", Path("bad_index.obj")}, "bad_index.obj"},
-        {{"--out", Path("no/floor.obj")}, "no/floor.obj: cannot write"},
+        {{"--out", Path("no/floor.obj")}, "no/floor.obj: cannot be written: the folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -176,28 +189,36 @@ std::string FoldedBase(float degrees) {
     return s.str();
 }
 
-TEST_F(HostappTest, CancelledInputWarningLeavesTheInputUnchanged) {
-    WriteFile("tilted.obj", FoldedBase(20.0f));
-    const Mesh base = ReadBack(Path("tilted.obj"));
-    Outcome run = Hostapp({"floor", "--base", Path("tilted.obj"), "--out", Path("floor.obj")});
+TEST_F(HostappTest, TheExampleRoomGetsAFloorAroundItsColumn) {
+    const std::string base = std::string(EXAMPLES_DIR) + "/l-room-with-column.obj";
+    Outcome run = Hostapp({"floor", "--base", base, "--out", Path("floor.obj")});
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> lines = Lines(run.out);
-    ASSERT_EQ(lines.size(), 2u) << run.out;
-    EXPECT_EQ(lines[0],
-              "message box: Input Mesh Warning: Invalid input mesh detected. / Plankset requires "
-              "a coplanar base object, continue?");
-    const Summary s = ParseSummary(run.out);
-    EXPECT_EQ(s.boards, 1);
-
+    EXPECT_GT(ParseSummary(run.out).boards, 100);
+    // Boards cover the L (6000 x 3000 and 3000 x 2000) but not the column's square.
     const Mesh floor = ReadBack(Path("floor.obj"));
-    ASSERT_EQ(floor.getNumVerts(), base.getNumVerts());
-    ASSERT_EQ(floor.getNumFaces(), base.getNumFaces());
-    for (int i = 0; i < base.getNumVerts(); ++i) EXPECT_EQ(floor.getVert(i), base.getVert(i));
-    for (int f = 0; f < base.getNumFaces(); ++f) {
-        for (int c = 0; c < 3; ++c) {
-            EXPECT_EQ(floor.faces[static_cast<std::size_t>(f)].v[c],
-                      base.faces[static_cast<std::size_t>(f)].v[c]);
-        }
+    for (const Point3& p : floor.verts) {
+        ASSERT_FALSE(p.x > 1000.5f && p.x < 1599.5f && p.y > 1000.5f && p.y < 1599.5f) << p.x;
+        ASSERT_FALSE(p.x > 3000.5f && p.y > 3000.5f) << p.x << " " << p.y;
+        ASSERT_TRUE(p.x > -0.5f && p.x < 6000.5f && p.y > -0.5f && p.y < 5000.5f);
+    }
+}
+
+TEST_F(HostappTest, ACancelledWarningIsReportedAndWritesNothing) {
+    WriteFile("tilted.obj", FoldedBase(20.0f));
+    WriteFile("floor.obj", "previous\n");
+    for (const char* command : {"floor", "render"}) {
+        SCOPED_TRACE(command);
+        Outcome run = Hostapp({command, "--base", Path("tilted.obj"), "--out", Path("floor.obj")});
+        // Neither success nor a usage error: a status of its own.
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.out,
+                  "message box: Input Mesh Warning: Invalid input mesh detected. / Plankset "
+                  "requires a coplanar base object, continue?\n");
+        EXPECT_EQ(run.err,
+                  "hostapp: the answer to the message box was Cancel, so the modifier left the "
+                  "base unchanged: no floor was built and nothing was written (--answer ok "
+                  "continues)\n");
+        EXPECT_EQ(Slurp(Path("floor.obj")), "previous\n");
     }
 }
 
@@ -213,17 +234,19 @@ TEST_F(HostappTest, BoardCountWarningIsShownAndAnswered) {
     const int defaultBoards = ParseSummary(Hostapp({"floor"}).out).boards;
     Outcome ok = Hostapp({"floor", "--set", "WarnMaxBoard=10", "--answer", "ok"});
     Outcome cancel = Hostapp({"floor", "--set", "WarnMaxBoard=10", "--answer", "cancel"});
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(cancel.status, 3) << cancel.err;
     for (const Outcome* run : {&ok, &cancel}) {
-        ASSERT_EQ(run->status, 0) << run->err;
         const std::vector<std::string> lines = Lines(run->out);
-        ASSERT_EQ(lines.size(), 2u) << run->out;
+        ASSERT_EQ(lines.size(), run == &ok ? 2u : 1u) << run->out;
         EXPECT_EQ(lines[0],
                   "message box: Pattern Creation Warning: More boards created than specified in "
                   "Max Boards. / Either raise the maximum, or make the boards larger / OK to "
                   "continue, or Cancel creating floor?");
     }
     EXPECT_EQ(ParseSummary(ok.out).boards, defaultBoards);
-    EXPECT_LT(ParseSummary(cancel.out).boards, defaultBoards);
+    EXPECT_NE(cancel.err.find("Cancel, so the modifier left the base unchanged"),
+              std::string::npos);
 }
 
 TEST_F(HostappTest, HelpAndUsage) {

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "hostapp/obj_polygon.h"
+
 namespace hostapp {
 
 namespace {
@@ -43,6 +45,25 @@ bool ParseFloat(std::string_view s, float& v) {
     const char* end = s.data() + s.size();
     auto [ptr, ec] = std::from_chars(s.data(), end, v);
     return ec == std::errc() && ptr == end && std::isfinite(v);
+}
+
+// A word of the file as an error message shows it, in single quotes: a control byte (a NUL, an
+// escape) is written as \xHH rather than sent to the terminal.
+std::string Quoted(std::string_view word) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out(1, '\'');
+    for (char c : word) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7f) {
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        } else {
+            out += c;
+        }
+    }
+    out += '\'';
+    return out;
 }
 
 bool ParseIndex(std::string_view s, long long& v) {
@@ -91,8 +112,7 @@ class Reader {
         Point3 p;
         for (int i = 0; i < 3; ++i) {
             std::string_view w = words[static_cast<std::size_t>(i) + 1];
-            if (!ParseFloat(w, p[i]))
-                return Fail(error, "malformed number '" + std::string(w) + "'");
+            if (!ParseFloat(w, p[i])) return Fail(error, "malformed number " + Quoted(w));
         }
         verts.push_back(p);
         return true;
@@ -101,7 +121,7 @@ class Reader {
     // The 0-based vertex of one face corner (`v`, `v/vt`, `v//vn` or `v/vt/vn`).
     bool Corner(std::string_view word, DWORD& index, std::string& error) {
         if (std::count(word.begin(), word.end(), '/') > 2) {
-            return Fail(error, "malformed face corner '" + std::string(word) + "'");
+            return Fail(error, "malformed face corner " + Quoted(word));
         }
         std::string_view parts[3];
         int count = 0;
@@ -114,13 +134,13 @@ class Reader {
         }
         long long v = 0;
         if (!ParseIndex(parts[0], v)) {
-            return Fail(error, "malformed number '" + std::string(parts[0]) + "'");
+            return Fail(error, "malformed number " + Quoted(parts[0]));
         }
         // The texture and normal indices are dropped, but they must still be numbers.
         for (int i = 1; i < count; ++i) {
             long long ignored = 0;
             if (!parts[i].empty() && !ParseIndex(parts[i], ignored)) {
-                return Fail(error, "malformed number '" + std::string(parts[i]) + "'");
+                return Fail(error, "malformed number " + Quoted(parts[i]));
             }
         }
         const long long n = static_cast<long long>(verts.size());
@@ -140,12 +160,21 @@ class Reader {
             if (!Corner(words[i], corners[i - 1], error)) return false;
         }
         if (corners.size() < 3) return Fail(error, "a face needs at least three corners");
-        // Fan from the first corner: only the polygon's own edges stay visible.
-        const std::size_t last = corners.size() - 1;
-        for (std::size_t k = 1; k < last; ++k) {
+        positions.clear();
+        for (DWORD c : corners) positions.push_back(verts[c]);
+        switch (TriangulatePolygon(positions, triangles)) {
+            case PolygonResult::kTriangles:
+                break;
+            case PolygonResult::kCrossesItself:
+                return Fail(error, "a face whose sides cross each other");
+            case PolygonResult::kFailed:
+                return Fail(error, "a face that cannot be cut into triangles");
+        }
+        // Only the polygon's own sides stay visible, not the diagonals between its corners.
+        for (const PolygonTriangle& t : triangles) {
             ::Face f;
-            f.setVerts(corners[0], corners[k], corners[k + 1]);
-            f.setEdgeVisFlags(k == 1, 1, k + 1 == last);
+            f.setVerts(corners[t.corner[0]], corners[t.corner[1]], corners[t.corner[2]]);
+            f.setEdgeVisFlags(t.onOutline[0], t.onOutline[1], t.onOutline[2]);
             faces.push_back(f);
         }
         return true;
@@ -156,6 +185,9 @@ class Reader {
     int lineNo = 0;
     std::vector<Point3> verts;
     std::vector<::Face> faces;
+    // Scratch space of one polygon.
+    std::vector<Point3> positions;
+    std::vector<PolygonTriangle> triangles;
 };
 
 // Collects output in large pieces so that millions of short lines cost few stream calls.
@@ -199,7 +231,9 @@ class BufferedWriter {
 bool ReadObj(std::istream& in, const std::string& name, Mesh& mesh, std::string& error) {
     Reader reader(name, mesh);
     std::string line;
-    while (std::getline(in, line)) {
+    for (bool first = true; std::getline(in, line); first = false) {
+        // A byte-order mark before the first line is no part of it.
+        if (first && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
         if (!reader.Line(line, error)) return false;
     }
     if (in.bad()) {
@@ -286,27 +320,17 @@ void WriteObj(std::ostream& out, const Mesh& mesh, int uvChannel) {
     }
 }
 
-bool WriteObjFileAtomic(const std::string& path, const Mesh& mesh, int uvChannel,
-                        std::string& error) {
-    // The process id keeps two programs writing the same file from sharing a temporary.
-    const std::string temp = path + "." + std::to_string(::getpid()) + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = path + ": cannot write: " + std::strerror(errno);
-            return false;
-        }
-        WriteObj(out, mesh, uvChannel);
-        out.close();
-        if (!out) {
-            error = path + ": cannot write: " + std::strerror(errno);
-            std::remove(temp.c_str());
-            return false;
-        }
+bool WriteObjFile(const std::string& path, const std::string& name, const Mesh& mesh, int uvChannel,
+                  std::string& error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        error = name + ": cannot be written: " + std::strerror(errno);
+        return false;
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = path + ": cannot replace: " + std::strerror(errno);
-        std::remove(temp.c_str());
+    WriteObj(out, mesh, uvChannel);
+    out.close();
+    if (!out) {
+        error = name + ": cannot be written: " + std::strerror(errno);
         return false;
     }
     return true;

@@ -11,12 +11,15 @@
 namespace hostapp {
 
 // Reads the vertices and faces of an OBJ text into mesh (replacing what it held). Only `v`
-// and `f` lines count: a polygon is fanned into triangles from its first corner (the polygon's
-// outline edges visible, the fan's diagonals hidden), indices may be negative (counted back
+// and `f` lines count: a polygon is cut into triangles that face its way, a convex one fanned
+// from its first corner, a concave one (an L-shaped room drawn as one face) along its outline
+// (the polygon's own sides visible, the diagonals hidden); indices may be negative (counted back
 // from the last vertex read) and may carry texture and normal indices (`v/vt/vn`, `v//vn`),
 // which are dropped; every other line is ignored. Faces get material id 0 and smoothing group
 // 0. A malformed or non-finite number, an index outside the vertices read so far, a face of fewer
-// than three corners or a text without faces is an error: false, with "name:line: what" in error.
+// than three corners, a polygon whose sides cross or a text without faces is an error: false,
+// with "name:line: what" in error (control bytes of the file shown as \xHH). A UTF-8
+// byte-order mark at the start is skipped.
 bool ReadObj(std::istream& in, const std::string& name, Mesh& mesh, std::string& error);
 // ReadObj from the file at path; an unreadable file is an error too.
 bool ReadObjFile(const std::string& path, Mesh& mesh, std::string& error);
@@ -30,9 +33,8 @@ int CountMaterialIds(const Mesh& mesh);
 // as `vt u v` and each face corner carries its map index. Every float is written in the
 // shortest form that reads back to the same bits.
 void WriteObj(std::ostream& out, const Mesh& mesh, int uvChannel);
-// WriteObj into path atomically: the text goes to a temporary file beside it, which then
-// replaces path. On failure nothing is left behind and error says why.
-bool WriteObjFileAtomic(const std::string& path, const Mesh& mesh, int uvChannel,
-                        std::string& error);
+// WriteObj into the file at path (created or emptied); an error names the file as name.
+bool WriteObjFile(const std::string& path, const std::string& name, const Mesh& mesh, int uvChannel,
+                  std::string& error);
 
 }  // namespace hostapp

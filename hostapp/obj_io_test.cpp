@@ -102,6 +102,98 @@ TEST(ObjRead, FanHidesOnlyTheDiagonals) {
     }
 }
 
+// The area vector of face f: its facing times twice its area.
+Point3 AreaVector(const Mesh& mesh, const Face& f) {
+    const Point3 a = mesh.verts[f.v[0]], b = mesh.verts[f.v[1]], c = mesh.verts[f.v[2]];
+    const Point3 e0 = b - a, e1 = c - a;
+    return Point3(e0.y * e1.z - e0.z * e1.y, e0.z * e1.x - e0.x * e1.z, e0.x * e1.y - e0.y * e1.x);
+}
+
+TEST(ObjRead, ConcavePolygonsAreCutAlongTheirOutline) {
+    // An L-shaped room as one hexagon, its corners counter-clockwise seen from +Z, started at
+    // each corner in turn (the reflex corner among them), and the same turned to face -Z and
+    // stood up in the XZ plane.
+    const Point3 l[6] = {Point3(0, 0, 0), Point3(4, 0, 0), Point3(4, 2, 0),
+                         Point3(2, 2, 0), Point3(2, 4, 0), Point3(0, 4, 0)};
+    struct Case {
+        std::string what;
+        std::vector<Point3> corners;
+        Point3 facing;
+    };
+    std::vector<Case> cases;
+    for (int start = 0; start < 6; ++start) {
+        Case c{"start " + std::to_string(start), {}, Point3(0, 0, 1)};
+        for (int k = 0; k < 6; ++k) c.corners.push_back(l[(start + k) % 6]);
+        cases.push_back(c);
+    }
+    Case down{"clockwise", {}, Point3(0, 0, -1)};
+    for (int k = 5; k >= 0; --k) down.corners.push_back(l[k]);
+    cases.push_back(down);
+    Case upright{"in the XZ plane", {}, Point3(0, -1, 0)};
+    for (const Point3& p : l) upright.corners.push_back(Point3(p.x, 0, p.y));
+    cases.push_back(upright);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        for (const Point3& p : c.corners) {
+            text += "v " + std::to_string(p.x) + " " + std::to_string(p.y) + " " +
+                    std::to_string(p.z) + "\n";
+        }
+        Mesh mesh = ReadOk(text + "f 1 2 3 4 5 6\n");
+        ASSERT_EQ(mesh.getNumFaces(), 4);
+        float area = 0.0f;
+        int visible = 0;
+        for (const Face& f : mesh.faces) {
+            const Point3 n = AreaVector(mesh, f);
+            // Every triangle faces the polygon's way; together they cover its 12 units.
+            const float along = n.x * c.facing.x + n.y * c.facing.y + n.z * c.facing.z;
+            EXPECT_GT(along, 0.0f);
+            area += along / 2;
+            for (int e = 0; e < 3; ++e) {
+                if (!f.getEdgeVis(e)) continue;
+                ++visible;
+                // A visible edge joins neighbours of the polygon: it is one of its sides.
+                const int a = static_cast<int>(f.v[e]), b = static_cast<int>(f.v[(e + 1) % 3]);
+                EXPECT_TRUE((a + 1) % 6 == b || (b + 1) % 6 == a) << a << "-" << b;
+            }
+        }
+        EXPECT_FLOAT_EQ(area, 12.0f);
+        EXPECT_EQ(visible, 6);
+    }
+}
+
+TEST(ObjRead, APolygonThatCrossesItselfIsAnError) {
+    const std::string bowtie = "v 0 0 0\nv 1 1 0\nv 1 0 0\nv 0 1 0\n";
+    const std::string uneven = "v 0 0 0\nv 3 1 0\nv 3 0 0\nv 0 1 0\n";
+    for (const std::string& corners : {bowtie, uneven}) {
+        Mesh mesh;
+        std::string error;
+        EXPECT_FALSE(Read(corners + "f 1 2 3 4\n", mesh, error));
+        EXPECT_EQ(error, "base.obj:5: a face whose sides cross each other");
+    }
+    // Corners on one line have nothing inside: fanned as they are.
+    EXPECT_EQ(ReadOk("v 0 0 0\nv 1 0 0\nv 2 0 0\nv 3 0 0\nf 1 2 3 4\n").getNumFaces(), 2);
+}
+
+TEST(ObjRead, AByteOrderMarkIsNoPartOfTheFirstLine) {
+    Mesh mesh = ReadOk("\xEF\xBB\xBFv 5 6 7\nv 1 0 0\nv 1 1 0\nf 1 2 3\n");
+    ASSERT_EQ(mesh.getNumVerts(), 3);
+    EXPECT_EQ(mesh.verts[0], Point3(5, 6, 7));
+    // Only at the very start.
+    Mesh later;
+    std::string error;
+    EXPECT_FALSE(Read("v 0 0 0\n\xEF\xBB\xBFv 1 0 0\n", later, error));
+}
+
+TEST(ObjRead, ControlBytesInAnErrorAreShownEscaped) {
+    Mesh mesh;
+    std::string error;
+    EXPECT_FALSE(Read(std::string("v 0 0 0\nv 1 x\0y\x1b 0\n", 20), mesh, error));
+    EXPECT_EQ(error, "base.obj:2: malformed number 'x\\x00y\\x1b'");
+    EXPECT_EQ(error.find('\0'), std::string::npos);
+}
+
 TEST(ObjRead, ErrorsNameTheFileAndLine) {
     struct Case {
         std::string text;
@@ -259,41 +351,25 @@ TEST(ObjWrite, FloatsReadBackBitExact) {
     EXPECT_EQ(Triangles(back), Triangles(mesh));
 }
 
-TEST(ObjWrite, AtomicWriteReplacesTheFileAndLeavesNoTemporary) {
+TEST(ObjWrite, WritesTheFileAndNamesTheTargetInErrors) {
     TempDir dir;
     const fs::path target = dir.path / "floor.obj";
     {
         std::ofstream old(target);
-        old << "old content\n";
+        old << "old content, longer than nothing\n";
     }
     std::string error;
-    ASSERT_TRUE(WriteObjFileAtomic(target.string(), TwoBoards(), 1, error)) << error;
-
+    ASSERT_TRUE(WriteObjFile(target.string(), "floor.obj", TwoBoards(), 1, error)) << error;
     std::ostringstream expected;
     WriteObj(expected, TwoBoards(), 1);
     std::ifstream in(target, std::ios::binary);
     std::stringstream written;
     written << in.rdbuf();
     EXPECT_EQ(written.str(), expected.str());
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
-}
 
-TEST(ObjWrite, FailedWriteLeavesNothingBehind) {
-    TempDir dir;
-    std::string error;
-    // The target's folder does not exist.
-    const std::string nowhere = (dir.path / "no" / "floor.obj").string();
-    EXPECT_FALSE(WriteObjFileAtomic(nowhere, TwoBoards(), 1, error));
-    EXPECT_EQ(error.rfind(nowhere + ": cannot write", 0), 0u) << error;
-    // The target is a folder that cannot be replaced by a file.
-    fs::create_directories(dir.path / "taken" / "inside");
-    error.clear();
-    EXPECT_FALSE(WriteObjFileAtomic((dir.path / "taken").string(), TwoBoards(), 1, error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_TRUE(fs::is_directory(dir.path / "taken" / "inside"));
-    std::vector<fs::path> left;
-    for (const auto& e : fs::directory_iterator(dir.path)) left.push_back(e.path().filename());
-    EXPECT_EQ(left, std::vector<fs::path>{"taken"});
+    const std::string nowhere = (dir.path / "no" / "floor.obj.1.tmp").string();
+    EXPECT_FALSE(WriteObjFile(nowhere, "no/floor.obj", TwoBoards(), 1, error));
+    EXPECT_EQ(error, "no/floor.obj: cannot be written: No such file or directory");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "hostapp/wide_text.h"
 
@@ -21,6 +23,17 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
                auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
                return lower(x) == lower(y);
            });
+}
+
+// The text in single quotes. Appended piece by piece: GCC 12 warns falsely of overlapping
+// copies in "'" + std::string(...) when optimising.
+std::string Quoted(std::string_view s) {
+    std::string quoted;
+    quoted.reserve(s.size() + 2);
+    quoted.push_back('\'');
+    quoted.append(s);
+    quoted.push_back('\'');
+    return quoted;
 }
 
 std::string_view Trim(std::string_view s) {
@@ -56,7 +69,7 @@ bool ParseWholeInt(std::string_view s, int& v) {
 
 bool ParseShownValue(int type, std::string_view text, StoredValue& value, std::string& error) {
     text = Trim(text);
-    const std::string quoted = "'" + std::string(text) + "'";
+    const std::string quoted = Quoted(text);
     switch (type) {
         case TYPE_FLOAT:
         case TYPE_WORLD:
@@ -122,10 +135,57 @@ bool ParseShownValue(int type, std::string_view text, StoredValue& value, std::s
     }
 }
 
+namespace {
+
+// A table of numbers or switches from "v1,v2,...": one value per entry the table has now, each
+// in the units the entry shows. Nothing is written unless every value parses.
+bool SetTableFromText(IParamBlock2& block, ParamID id, const ParamDef& def,
+                      const std::string& quotedName, std::string_view text, std::string& error) {
+    const ParamType2 entryType = BaseType(def.type);
+    if (entryType == TYPE_TEXMAP || entryType == TYPE_RGBA) {
+        error = "parameter " + quotedName +
+                ": a table of this type cannot be set from the "
+                "command line";
+        return false;
+    }
+    std::vector<StoredValue> values;
+    for (std::string_view rest = text;;) {
+        const std::size_t comma = rest.find(',');
+        StoredValue value;
+        if (!ParseShownValue(entryType, Trim(rest.substr(0, comma)), value, error)) {
+            error = "parameter " + quotedName + ", entry " + std::to_string(values.size() + 1) +
+                    ": " + error;
+            return false;
+        }
+        values.push_back(value);
+        if (comma == std::string_view::npos) break;
+        rest = rest.substr(comma + 1);
+    }
+    const int entries = block.Count(id);
+    if (static_cast<int>(values.size()) != entries) {
+        error = "parameter " + quotedName + " has " + std::to_string(entries) + " entr" +
+                (entries == 1 ? "y" : "ies") + ", one value each, but " +
+                std::to_string(values.size()) + " were given";
+        return false;
+    }
+    for (int i = 0; i < entries; ++i) {
+        const StoredValue& v = values[static_cast<std::size_t>(i)];
+        const BOOL stored = v.isInt ? block.SetValue(id, 0, v.i, i) : block.SetValue(id, 0, v.f, i);
+        if (!stored) {
+            error =
+                "parameter " + quotedName + ": the block refused entry " + std::to_string(i + 1);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool SetParamFromText(IParamBlock2& block, std::string_view name, std::string_view text,
                       std::string& error) {
     name = Trim(name);
-    const std::string quotedName = "'" + std::string(name) + "'";
+    const std::string quotedName = Quoted(name);
     // The three unnamed parameters have the empty internal name: no script reaches them.
     const ParamID id = name.empty() ? ParamID(-1) : block.FindParam(Widen(name).c_str());
     const ParamDef* def = id < 0 ? nullptr : block.GetDesc()->GetParamDef(id);
@@ -133,6 +193,7 @@ bool SetParamFromText(IParamBlock2& block, std::string_view name, std::string_vi
         error = "unknown parameter " + quotedName;
         return false;
     }
+    if (IsTabType(def->type)) return SetTableFromText(block, id, *def, quotedName, text, error);
     StoredValue value;
     if (!ParseShownValue(def->type, text, value, error)) {
         error = "parameter " + quotedName + ": " + error;

@@ -35,8 +35,10 @@ struct StoredValue {
 bool ParseShownValue(int type, std::string_view text, StoredValue& value, std::string& error);
 
 // Sets the parameter named name (case-insensitive; internal name or alias) to text in shown
-// units, at time 0 through SetValue so that the owner hears of the change. False, with a
-// message in error, when the name is unknown or the value cannot be set.
+// units, at time 0 through SetValue so that the owner hears of the change. A table of numbers
+// or switches takes "v1,v2,..." with one value for each entry it has. False, with a message
+// in error, when the name is unknown or the value cannot be set (nothing of a table is
+// written when a value is bad or their number differs from the table's).
 bool SetParamFromText(IParamBlock2& block, std::string_view name, std::string_view text,
                       std::string& error);
 // The same from one "name=value" argument.

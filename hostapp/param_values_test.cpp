@@ -28,6 +28,10 @@ enum TestParam : ParamID {
     kUnnamed,
     kPlain,
     kTint,
+    kWeights,
+    kSwitches,
+    kShares,
+    kMaps,
 };
 
 TestClassDesc testClassDesc;
@@ -44,6 +48,10 @@ ParamBlockDesc2 testBlockDesc(
     kUnnamed, L"", TYPE_INT, 0, 0, p_default, 9, p_end,
     kPlain, L"Plain", TYPE_FLOAT, 0, 0, p_end,
     kTint, L"Tint", TYPE_RGBA, 0, 0, p_end,
+    kWeights, L"Weights", TYPE_INT_TAB, 3, P_VARIABLE_SIZE, 0, p_default, 1, p_end,
+    kSwitches, L"Switches", TYPE_BOOL_TAB, 3, P_VARIABLE_SIZE, 0, p_default, 1, p_end,
+    kShares, L"Shares", TYPE_FLOAT_TAB, 2, P_VARIABLE_SIZE, 0, p_default, 0.5f, p_end,
+    kMaps, L"Maps", TYPE_TEXMAP_TAB, 0, P_VARIABLE_SIZE, 0, p_end,
     p_end);
 // clang-format on
 
@@ -233,6 +241,49 @@ TEST(ParamValues, UnknownNamesAndUnsettableParametersChangeNothing) {
     EXPECT_EQ(block.GetFloat(kLength), 1000.0f);
     EXPECT_EQ(block.GetInt(kCount), 3);
     EXPECT_EQ(block.GetInt(kUnnamed), 9);
+}
+
+TEST(ParamValues, TablesTakeOneValueForEachEntry) {
+    Owner owner;
+    IParamBlock2& block = *owner.block;
+    std::string error;
+    ASSERT_EQ(block.Count(kWeights), 3);
+    ASSERT_TRUE(SetParamAssignment(block, "weights=3,1, 2", error)) << error;
+    ASSERT_TRUE(SetParamAssignment(block, "Switches=1,off,true", error)) << error;
+    ASSERT_TRUE(SetParamAssignment(block, "Shares=0.25,-4", error)) << error;
+    EXPECT_EQ(block.GetInt(kWeights, 0, 0), 3);
+    EXPECT_EQ(block.GetInt(kWeights, 0, 1), 1);
+    EXPECT_EQ(block.GetInt(kWeights, 0, 2), 2);
+    EXPECT_EQ(block.GetInt(kSwitches, 0, 0), 1);
+    EXPECT_EQ(block.GetInt(kSwitches, 0, 1), 0);
+    EXPECT_EQ(block.GetInt(kSwitches, 0, 2), 1);
+    EXPECT_EQ(block.GetFloat(kShares, 0, 0), 0.25f);
+    EXPECT_EQ(block.GetFloat(kShares, 0, 1), -4.0f);
+
+    // A bad value anywhere, or a count that is not the table's, writes nothing.
+    struct Case {
+        const char* assignment;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Weights=7,8", "has 3 entries, one value each, but 2 were given"},
+        {"Weights=7,8,9,10", "but 4 were given"},
+        {"Weights=7,x,9", "entry 2: not a whole number"},
+        {"Weights=7,8,", "entry 3"},
+        {"Weights=", "entry 1"},
+        {"Switches=1,maybe,0", "entry 2: not a switch value"},
+        {"Shares=1,nan", "entry 2: not a number"},
+        {"Maps=1", "a table of this type cannot be set"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assignment);
+        EXPECT_FALSE(SetParamAssignment(block, c.assignment, error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+    EXPECT_EQ(block.GetInt(kWeights, 0, 0), 3);
+    EXPECT_EQ(block.GetInt(kWeights, 0, 1), 1);
+    EXPECT_EQ(block.GetInt(kWeights, 0, 2), 2);
+    EXPECT_EQ(block.GetInt(kSwitches, 0, 1), 0);
 }
 
 TEST(ParamValues, PatternNames) {

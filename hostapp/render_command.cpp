@@ -11,6 +11,7 @@
 #include "host/scene/host_classes.h"
 #include "host/scene/image_io.h"
 #include "hostapp/obj_io.h"
+#include "hostapp/output_files.h"
 #include "hostapp/param_values.h"
 #include "hostapp/render.h"
 #include "hostapp/wide_text.h"
@@ -63,23 +64,6 @@ bool LoadTextures(const std::vector<std::string>& paths, std::vector<Texmap*>& t
     return true;
 }
 
-// Writes image as PNG into path atomically: into a temporary file beside it, which then
-// replaces path.
-bool WritePngFileAtomic(const std::string& path, const Image& image, std::string& error) {
-    const std::string temp = path + "." + std::to_string(::getpid()) + ".tmp";
-    if (!WritePngFile(Widen(temp), image, error)) {
-        std::remove(temp.c_str());
-        error = path + ": cannot write";
-        return false;
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        error = path + ": cannot replace";
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 const char* RenderUsage() {
@@ -103,7 +87,9 @@ const char* RenderUsage() {
            "  --set-map NAME=VALUE set a texture map parameter by internal name, as the\n"
            "                       rollout shows it (rotate in degrees); a colour as r,g,b\n"
            "                       with each channel 0 to 255, as the colour swatches show\n"
-           "                       it; repeatable, applied in order after the settings above\n"
+           "                       it; a table as one value per entry, in the order of the\n"
+           "                       --texture options (probability=3,1,2 submap_on=1,0,1);\n"
+           "                       repeatable, applied in order after the settings above\n"
            "  --texmap-plugin FILE.so\n"
            "                       the texture map library (default: $PLUGIN_DIR/tombola2024.so,\n"
            "                       else ../plugins/tombola2024.so beside the executable)\n"
@@ -218,8 +204,14 @@ bool CreateRenderMap(const RenderOptions& options, RenderMap& out, std::string& 
 
 int RunRender(const RenderOptions& options, const MapEditor& editMap) {
     std::string error;
+    // Every output path is checked before any work, and the files replace their targets
+    // together once all are written: a failure replaces none.
+    for (const std::optional<std::string>* path : {&options.pngPath, &options.floor.outPath}) {
+        if (*path && !OutputFiles::Check(**path, error)) return Fail(error);
+    }
     FloorBuild floor;
     if (!BuildFloor(options.floor, floor, error)) return Fail(error);
+    if (floor.Cancelled()) return ReportCancelled();
     RenderMap map;
     if (!CreateRenderMap(options, map, error)) return Fail(error);
     if (editMap && !editMap(map.Map(), error)) return Fail(error);
@@ -227,18 +219,27 @@ int RunRender(const RenderOptions& options, const MapEditor& editMap) {
     const Mesh& mesh = floor.Floor();
     const TopView view = FitTopView(mesh.getBoundingBox(), options.size);
     Image image;
+    OutputFiles files;
+    // The picture's time runs until it is encoded as PNG.
     const auto start = std::chrono::steady_clock::now();
     RenderTopView(mesh, floor.UVChannel(), view, map.Map(), &floor.Node(),
                   GetCOREInterface()->GetTime(), image);
+    if (options.pngPath) {
+        const std::string& temp = files.Add(*options.pngPath);
+        if (!WritePngFile(Widen(temp), image, error)) {
+            // Named as the user named it, not by its temporary.
+            if (error.rfind(temp, 0) == 0) error.replace(0, temp.size(), *options.pngPath);
+            return Fail(error);
+        }
+    }
     const auto stop = std::chrono::steady_clock::now();
 
-    if (options.pngPath && !WritePngFileAtomic(*options.pngPath, image, error)) {
-        return Fail(error);
-    }
     if (options.floor.outPath &&
-        !WriteObjFileAtomic(*options.floor.outPath, mesh, floor.UVChannel(), error)) {
+        !WriteObjFile(files.Add(*options.floor.outPath), *options.floor.outPath, mesh,
+                      floor.UVChannel(), error)) {
         return Fail(error);
     }
+    if (!files.Commit(error)) return Fail(error);
     PrintFloorSummary(floor);
     std::printf("picture %d x %d, seconds %.3f\n", image.width, image.height,
                 std::chrono::duration<double>(stop - start).count());

@@ -453,6 +453,38 @@ TEST_F(RenderCommandTest, SubTexturesArePickedBoardByBoard) {
     EXPECT_GT(picks[1], 20);
 }
 
+TEST_F(RenderCommandTest, TheTablesWeightAndSwitchOffSubTexturesFromTheCommandLine) {
+    const Rgb red{220, 40, 40}, green{40, 220, 40}, blue{40, 40, 220};
+    std::string error;
+    ASSERT_TRUE(WritePngFile(Widen(Path("red.png")), SolidImage(red), error)) << error;
+    ASSERT_TRUE(WritePngFile(Widen(Path("green.png")), SolidImage(green), error)) << error;
+    ASSERT_TRUE(WritePngFile(Widen(Path("blue.png")), SolidImage(blue), error)) << error;
+    const std::string png = Path("weighted.png");
+    Outcome run =
+        Hostapp(Join({"render", "--size", "256", "--png", png, "--texture", Path("red.png"),
+                      "--texture", Path("green.png"), "--texture", Path("blue.png"), "--set-map",
+                      "probability=3,1,2", "--set-map", "submap_on=1,0,1"},
+                     kNoVariation));
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The weighted list: red three times, green not at all, blue twice.
+    std::map<int, int> picks;
+    for (const auto& [id, colours] : TopColoursByBoard(FloorOf({}), ReadPicture(png))) {
+        const bool isRed = DrawsFor(id, 12345).pick % 5 < 3;
+        ++picks[isRed ? 0 : 2];
+        for (const Rgb& c : colours) ASSERT_TRUE(Near(c, isRed ? red : blue)) << id << c;
+    }
+    EXPECT_GT(picks[0], picks[2]);
+    EXPECT_GT(picks[2], 10);
+
+    // One value per entry: three textures take three values.
+    Outcome wrong = Hostapp({"render", "--size", "8", "--texture", Path("red.png"), "--texture",
+                             Path("blue.png"), "--set-map", "probability=1,2,3"});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_NE(wrong.err.find("'probability' has 2 entries, one value each, but 3 were given"),
+              std::string::npos)
+        << wrong.err;
+}
+
 TEST_F(RenderCommandTest, EveryTextureReleaseModuleRendersTheSamePicture) {
     ASSERT_EQ(Hostapp({"render", "--size", "128", "--png", Path("newest.png")}).status, 0);
     const std::string newest = Slurp(Path("newest.png"));
@@ -468,13 +500,23 @@ TEST_F(RenderCommandTest, EveryTextureReleaseModuleRendersTheSamePicture) {
 
 TEST_F(RenderCommandTest, BadInputFailsWithOneLineAndWritesNothing) {
     WriteFile("not_an_image.png", "this is text\n");
+    {
+        // A PNG cut off after its first 60 bytes.
+        std::string error;
+        ASSERT_TRUE(WritePngFile(Widen(Path("whole.png")), SolidImage({1, 2, 3}), error));
+        WriteFile("cut.png", Slurp(Path("whole.png")).substr(0, 60));
+        fs::remove(Path("whole.png"));
+    }
     struct Case {
         std::vector<std::string> args;
         std::string message;
     };
     const Case cases[] = {
-        {{"--texture", Path("missing.png")}, "missing.png"},
-        {{"--texture", Path("not_an_image.png")}, "not_an_image.png"},
+        {{"--texture", Path("missing.png")},
+         "missing.png: cannot be read: No such file or directory"},
+        {{"--texture", Path("not_an_image.png")},
+         "not_an_image.png: not an image in a format the host reads"},
+        {{"--texture", Path("cut.png")}, "cut.png: the image data ends early"},
         {{"--set-map", "nope=1"}, "texture map: unknown parameter 'nope'"},
         {{"--set-map", "sub_color=256,0,0"}, "not a colour r,g,b with channels 0 to 255"},
         {{"--set-map", "sub_color=1,2"}, "not a colour"},
@@ -489,7 +531,10 @@ TEST_F(RenderCommandTest, BadInputFailsWithOneLineAndWritesNothing) {
          "has no texture map class"},
         {{"--set", "NoSuchParameter=1"}, "unknown parameter 'NoSuchParameter'"},
         {{"--colour", "red"}, "unknown option '--colour' (see hostapp render --help)"},
-        {{"--png", Path("no/picture.png")}, "no/picture.png: cannot write"},
+        {{"--png", Path("no/picture.png")}, "no/picture.png: cannot be written: the folder"},
+        // The picture's path is fine, but the floor's is not: neither is replaced.
+        {{"--out", Path("missing-folder/x.obj")}, "missing-folder/x.obj: cannot be written"},
+        {{"--out", dir.string()}, "cannot be written: it is a folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -503,7 +548,7 @@ TEST_F(RenderCommandTest, BadInputFailsWithOneLineAndWritesNothing) {
         EXPECT_EQ(run.err.rfind("hostapp: ", 0), 0u) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(Slurp(Path("picture.png")), "previous\n");
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
     }
 }
 

@@ -19,8 +19,8 @@ namespace plankset {
 
 namespace {
 
-// The map channels the modifier writes: 0 is the host's vertex-colour channel and 99 its last.
-constexpr int kFirstUVChannel = 1;
+// The map channels the host holds: 0 (its vertex-colour channel) to 99.
+constexpr int kFirstUVChannel = 0;
 constexpr int kLastUVChannel = MAX_MESHMAPS - 1;
 // Only vertices above the boards' undersides are tilted; the margin keeps vertices that sit on
 // z = 0 up to rounding on the floor.
@@ -46,8 +46,8 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
                             const std::vector<float>& uOffsets, const std::vector<float>& vOffsets,
                             const Matrix3* directionRotation) {
     IParamBlock2* pb = pblock;
-    // A channel the host cannot hold is clamped rather than refused, so the floor is always
-    // mapped somewhere.
+    // Every channel the host holds is used as set; one it cannot hold is clamped rather than
+    // refused, so the floor is always mapped somewhere.
     const int channel = std::clamp(pb->GetInt(UVChannel, 0, 0), kFirstUVChannel, kLastUVChannel);
     const bool flipU = pb->GetInt(FlipU, 0, 0) != 0;
     const bool flipV = pb->GetInt(FlipV, 0, 0) != 0;

@@ -279,6 +279,34 @@ TEST_F(BoardMappingTest, TiltRisesLinearlyAlongItsDirection) {
     }
 }
 
+TEST_F(BoardMappingTest, ATurnedBoardTiltsAlongItsDirectionAsItLies) {
+    // The span along the tilt direction is measured on the turned corners, so the raise runs
+    // over the board as it lies: its rotation is undone for the mapping only.
+    const Point3 c(-40, 25, 0);
+    const float l = 120, w = 30, h = 2, amount = 5;
+    for (float rotation : {0.6f, -1.1f}) {
+        for (float direction : {0.0f, 0.9f, -2.2f}) {
+            SCOPED_TRACE(::testing::Message() << rotation << " " << direction);
+            Mesh mesh;
+            const BoardVerts b = AddBoard(mesh, 0, c, l, w, h, rotation);
+            const Mesh before = mesh;
+            BoardSet set;
+            set.centres = {c};
+            set.rotations = {rotation};
+            SetTilt(set, 0, direction, amount, l, w, rotation);
+            Map(mesh, set, l, w);
+            for (int j : {b.top, b.top + 1, b.top + 2, b.top + 3, b.centre}) {
+                const Point3 p0 = before.getVert(j);
+                const float along = AlongTilt(p0.x - c.x, p0.y - c.y, direction);
+                const float raise = (along - set.tiltMins[0]) / set.tiltExtents[0] * amount;
+                EXPECT_NEAR(mesh.getVert(j).z, h + raise, 1e-3f) << "vertex " << j;
+            }
+            // Nothing of the top drops below its height: no lift was needed.
+            for (int k = 0; k < 4; ++k) EXPECT_EQ(mesh.getVert(b.bottom + k).z, 0.0f);
+        }
+    }
+}
+
 TEST_F(BoardMappingTest, LiftBringsLowestVertexBackToZeroAndUndersidesStay) {
     // The span measured before a board was turned can leave part of the raise negative.
     const Point3 c(0, 0, 0);
@@ -422,11 +450,12 @@ TEST_F(BoardMappingTest, MaterialIdsWrapAfter65536Boards) {
     ExpectUV(UV(mesh, b1.bottom), u(flip1, 0.0f), 0.0f, "board 1");
 }
 
-TEST_F(BoardMappingTest, UnsupportedChannelIsClamped) {
+TEST_F(BoardMappingTest, ChannelsTheHostHoldsAreUsedAsSetOthersAreClamped) {
     struct Case {
         int param, used;
     };
-    for (const Case c : {Case{0, 1}, Case{-5, 1}, Case{150, 99}, Case{99, 99}, Case{7, 7}}) {
+    for (const Case c : {Case{0, 0}, Case{1, 1}, Case{-5, 0}, Case{-2147483647 - 1, 0},
+                         Case{150, 99}, Case{99, 99}, Case{100, 99}, Case{7, 7}}) {
         SetInt(UVChannel, c.param);
         Mesh mesh;
         const BoardVerts b = AddBoard(mesh, 0, Point3(0, 0, 0), 10, 2, 1);
@@ -434,7 +463,11 @@ TEST_F(BoardMappingTest, UnsupportedChannelIsClamped) {
         set.centres = {Point3(0, 0, 0)};
         Map(mesh, set, 10, 2);
         ASSERT_TRUE(mesh.mapSupport(c.used)) << c.param;
-        EXPECT_FALSE(mesh.mapSupport(0)) << c.param;
+        for (int other : {0, 1, 99}) {
+            if (other != c.used) {
+                EXPECT_FALSE(mesh.mapSupport(other)) << c.param;
+            }
+        }
         ExpectUV(UV(mesh, b.centre, c.used), 0.5f, 0.5f, "clamped channel");
         ExpectUV(UV(mesh, b.top, c.used), 0.0f, 0.0f, "clamped channel");
     }
@@ -487,8 +520,16 @@ TEST_F(BoardMappingTest, EvaluatedBoardsAreCentredInTheirUVs) {
     SetInt(FlipV, 1);
     const float w = 5000, hgt = 4000, margin = 0.01f;
     const float uScale = GetF(Length) * GetF(Scale), vScale = GetF(Width) * GetF(Scale);
-    for (float direction : {0.0f, 0.5f}) {
+    struct Case {
+        float direction;
+        Point3 centreOffset;  // the Center sub-object moved: the pattern's origin moves
+    };
+    for (const Case c : {Case{0.0f, Point3(0, 0, 0)}, Case{0.5f, Point3(0, 0, 0)},
+                         Case{0.0f, Point3(137, -61, 0)}, Case{0.5f, Point3(-420, 95, 0)}}) {
+        const float direction = c.direction;
+        SCOPED_TRACE(c.centreOffset.x);
         Set(Direction, direction);
+        mod->pblock->SetValue(ModifierCenter, 0, TransMatrix(c.centreOffset), 0);
         TriObject object;
         object.mesh = testing::Rectangle(w, hgt);
         ObjectState os(&object);
@@ -514,8 +555,10 @@ TEST_F(BoardMappingTest, EvaluatedBoardsAreCentredInTheirUVs) {
             float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
             for (DWORD v : verts) {
                 const Point3& p = mesh.verts[v];
-                inside = inside && p.x > margin && p.x < w - margin && p.y > margin &&
-                         p.y < hgt - margin;
+                // The floor comes back moved by the centre's offset, as the base's outline.
+                const Point3 inBase = p - c.centreOffset;
+                inside = inside && inBase.x > margin && inBase.x < w - margin &&
+                         inBase.y > margin && inBase.y < hgt - margin;
                 const Point3 q = local(p);
                 x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
                 y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);

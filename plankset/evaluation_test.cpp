@@ -164,7 +164,13 @@ TEST_F(EvaluationTest, ManualUpdateHandsOutTheCache) {
     SetInt(LiveUpdate, LIVE_UPDATE_ALWAYS);
     Mesh rebuilt = Evaluate(base);
     Set(Length, 700.0f);
-    EXPECT_FALSE(SameMesh(Evaluate(base), rebuilt));
+    const Mesh always = Evaluate(base);
+    EXPECT_FALSE(SameMesh(always, rebuilt));
+    // Every complete evaluation keeps its result, whatever the mode: switched to "Manually",
+    // the modifier hands out the floor of the last evaluation, not an older one.
+    SetInt(LiveUpdate, LIVE_UPDATE_MANUALLY);
+    Set(Length, 900.0f);
+    EXPECT_TRUE(SameMesh(Evaluate(base), always));
 }
 
 TEST_F(EvaluationTest, BoardCountWarningEveryTimeAndCancelLeavesTheFlattenedBase) {

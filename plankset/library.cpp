@@ -34,7 +34,7 @@ class PlanksetModClassDesc : public ClassDesc2 {
     int IsPublic() override { return TRUE; }
     void* Create(BOOL loading) override { return new (std::nothrow) PlanksetMod(loading); }
     const wchar_t* ClassName() override { return LoadResString(IDS_CLASS_NAME); }
-#if HOST_RELEASE >= 2022
+#if HOST_API_LOCALIZED_NAMES
     const wchar_t* NonLocalizedClassName() override { return L"Plankset"; }
 #endif
     const wchar_t* InternalName() override { return L"Plankset"; }

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "host/params/paramblock2.h"
+#include "host/refs/suspend.h"
 #include "host/scene/object.h"
 #include "host/scene/plugin_library.h"
 
@@ -28,6 +29,33 @@ const Release kReleases[] = {
     {2027, 0x71484600, false},
 };
 
+// A second dependent of a parameter block: notes the suspend scope in force when it hears of
+// a change of parameter `watched`.
+class ScopeListener : public ReferenceMaker {
+  public:
+    ScopeListener(IParamBlock2* pb, ParamID id) : watched(id) { ReplaceReference(0, pb, FALSE); }
+    ~ScopeListener() override { DeleteAllRefs(); }
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int) override { return block; }
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage message,
+                               BOOL) override {
+        if (message == REFMSG_CHANGE && block->LastNotifyParamID() == watched) {
+            scopes = SuspendAll::OpenScopes();
+            flags = SuspendAll::InnermostFlags();
+        }
+        return REF_SUCCEED;
+    }
+    int scopes = -1;
+    unsigned flags = 0;
+
+  protected:
+    void SetReference(int, RefTargetHandle t) override { block = dynamic_cast<IParamBlock2*>(t); }
+
+  private:
+    ParamID watched;
+    IParamBlock2* block = nullptr;
+};
+
 TEST(ReleaseBuilds, EachLoadsAndReportsItsRelease) {
     for (const Release& r : kReleases) {
         SCOPED_TRACE(r.year);
@@ -48,6 +76,8 @@ TEST(ReleaseBuilds, EachLoadsAndReportsItsRelease) {
         EXPECT_EQ(lib->LibClassDesc(5), cd);
         EXPECT_EQ(cd->IsPublic(), 1);
         EXPECT_STREQ(cd->ClassName(), L"Plankset");
+        // Releases before 2022 have no non-localised name: the host that asks anyway reaches
+        // the slot that stands in its place and gets the one name there is.
         EXPECT_STREQ(cd->NonLocalizedClassName(), L"Plankset");
         EXPECT_STREQ(cd->InternalName(), L"Plankset");
         ASSERT_NE(cd->Category(), nullptr);
@@ -64,8 +94,21 @@ TEST(ReleaseBuilds, EachLoadsAndReportsItsRelease) {
         EXPECT_EQ(name, L"Plankset");
         mod->GetClassName(name, false);
         EXPECT_EQ(name, L"Plankset");
-        ASSERT_NE(mod->GetParamBlock(0), nullptr);
-        EXPECT_EQ(mod->GetParamBlock(0)->GetFloat(0, 0, 0), 1000.0f);
+        IParamBlock2* pb = mod->GetParamBlock(0);
+        ASSERT_NE(pb, nullptr);
+        EXPECT_EQ(pb->GetFloat(0, 0, 0), 1000.0f);
+
+        // A locked partner follows its master inside a suspend scope with the first seven
+        // switches on, whether the release's scope takes seven switches or eight.
+        {
+            ScopeListener listener(pb, 2);  // Length_R
+            pb->SetValue(1, 0, 1, 0);       // Length_L on
+            pb->SetValue(0, 0, 640.0f, 0);  // Length
+            EXPECT_EQ(pb->GetFloat(2, 0, 0), 640.0f);
+            EXPECT_EQ(listener.scopes, 1);
+            EXPECT_EQ(listener.flags, 0x7Fu);
+            EXPECT_EQ(SuspendAll::OpenScopes(), 0);
+        }
         mod->DeleteThis();
     }
 }

@@ -122,7 +122,7 @@ RefResult PlanksetMod::NotifyRefChanged(const Interval& changeInt, RefTargetHand
     for (const LockLink& link : kLockLinks) {
         if (link.master != changed) continue;
         if (pblock->GetInt(link.lock, 0, 0) == 0) return REF_SUCCEED;
-#if HOST_RELEASE < 2018
+#if !HOST_API_SUSPEND_EIGHT_SWITCHES
         SuspendAll suspend(true, true, true, true, true, true, true);
 #else
         SuspendAll suspend(true, true, true, true, true, true, true, false);
@@ -143,11 +143,9 @@ RefResult PlanksetMod::NotifyRefChanged(const Interval& changeInt, RefTargetHand
 }
 
 // Hosts before 2022 know one name only: the string table's.
-#if HOST_RELEASE < 2022
+#if !HOST_API_LOCALIZED_NAMES
 void PlanksetMod::GetClassName(WStr& s) { s = WStr(GetObjectName()); }
-void PlanksetMod::GetClassName(WStr& s, bool) { GetClassName(s); }
 const wchar_t* PlanksetMod::GetObjectName() { return LoadResString(IDS_CLASS_NAME); }
-const wchar_t* PlanksetMod::GetObjectName(bool) { return GetObjectName(); }
 #else
 void PlanksetMod::GetClassName(WStr& s) { GetClassName(s, true); }
 void PlanksetMod::GetClassName(WStr& s, bool localized) { s = WStr(GetObjectName(localized)); }

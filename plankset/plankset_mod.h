@@ -22,7 +22,9 @@ class PlanksetMod : public Modifier {
     // Animatable
     void DeleteThis() override { delete this; }
     void GetClassName(WStr& s) override;
+#if HOST_API_LOCALIZED_NAMES
     void GetClassName(WStr& s, bool localized) override;
+#endif
     SClass_ID SuperClassID() override { return OSM_CLASS_ID; }
     Class_ID ClassID() override { return PLANKSET_CLASS_ID; }
     int NumSubs() override { return 1; }
@@ -43,7 +45,9 @@ class PlanksetMod : public Modifier {
     void BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) override;
     void EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) override;
     const wchar_t* GetObjectName() override;
+#if HOST_API_LOCALIZED_NAMES
     const wchar_t* GetObjectName(bool localized) override;
+#endif
 
     // The Center sub-object (level 1): the host's transform tools move, turn and scale
     // ModifierCenter.

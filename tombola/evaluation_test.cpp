@@ -319,7 +319,20 @@ TEST_F(EvalTest, NormalPerturbDrawsOnlyThePick) {
     sc.mtlNum = 9;
     EXPECT_EQ(map->EvalNormalPerturb(sc), Point3(0, 0, 0));
     EXPECT_EQ(runtime::rand(), Lcg(ReferenceHash(9, 12345)).Next());
-    // use_color does not matter to the perturbation.
+}
+
+TEST_F(EvalTest, NormalPerturbIsThePickedTexturesEvenWithTheFlatColour) {
+    UseThreeTextures();
+    SetInt(param::use_color, 1);
+    Update();
+    const Point3 perturbs[] = {a->perturb, a->perturb, b->perturb,
+                               c->perturb, c->perturb, c->perturb};
+    for (int key = 0; key < 30; ++key) {
+        sc.ClearCache();
+        sc.mtlNum = key;
+        const int pick = Lcg(ReferenceHash(key, 12345)).Next();
+        EXPECT_EQ(map->EvalNormalPerturb(sc), perturbs[pick % 6]) << key;
+    }
 }
 
 TEST_F(EvalTest, NoSubTextureGivesOpaqueBlack) {

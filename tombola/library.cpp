@@ -35,7 +35,7 @@ class TombolaMapClassDesc : public ClassDesc2 {
     // The loading flag makes no difference to a new map.
     void* Create(BOOL) override { return new (std::nothrow) TombolaMap(); }
     const wchar_t* ClassName() override { return LoadResString(IDS_CLASS_NAME); }
-#if HOST_RELEASE >= 2022
+#if HOST_API_LOCALIZED_NAMES
     const wchar_t* NonLocalizedClassName() override { return L"Tombola"; }
 #endif
     // The class's name for scripts.

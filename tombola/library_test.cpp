@@ -49,6 +49,8 @@ TEST(ReleaseBuilds, EachLoadsAndReportsItsRelease) {
         EXPECT_EQ(lib->LibClassDesc(5), cd);
         EXPECT_EQ(cd->IsPublic(), 1);
         EXPECT_STREQ(cd->ClassName(), L"Tombola");
+        // Releases before 2022 have no non-localised name: the host that asks anyway reaches
+        // the slot that stands in its place and gets the one name there is.
         EXPECT_STREQ(cd->NonLocalizedClassName(), L"Tombola");
         EXPECT_STREQ(cd->InternalName(), L"Tombola");
         EXPECT_STREQ(cd->Category(), TEXMAP_CAT_COMP);

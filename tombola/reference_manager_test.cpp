@@ -210,6 +210,35 @@ TEST(ReferenceManager, DynamicSlotsKeepTheirEntriesInSlotOrder) {
     m.DeleteAllRefs();
 }
 
+TEST(ReferenceManager, SlotsMadeOnTheWayHoldOneEmptyEntryEach) {
+    Manager m;
+    m.Records()->CreateRecord(0, 0, nullptr, new FlatTexmap(AColor(1, 0, 0, 1)), false, true);
+    m.Records()->CreateRecord(1, 0, nullptr, new FlatTexmap(AColor(0, 1, 0, 1)), false, true);
+    EXPECT_TRUE(m.Records()->RemoveSlot(2));
+    // Slot 3 (index 5) lies beyond the table: slots 1 and 2 are made on the way, each with one
+    // entry that holds no record and no target; slot 3 itself is emptied.
+    EXPECT_TRUE(m.Records()->RemoveSlot(5));
+    ASSERT_EQ(m.SlotCount(), 4u);
+    EXPECT_EQ(m.SlotLength(0), 0u);
+    EXPECT_EQ(m.SlotLength(1), 1u);
+    EXPECT_EQ(m.SlotLength(2), 1u);
+    EXPECT_EQ(m.SlotLength(3), 0u);
+    ASSERT_EQ(m.RecordCount(), 4u);
+    EXPECT_EQ(m.NumRefs(), 4);
+    for (int i : {2, 3}) {
+        EXPECT_FALSE(m.Records()->HasRecord(static_cast<std::size_t>(i))) << i;
+        EXPECT_EQ(m.GetReference(i), nullptr) << i;
+        EXPECT_EQ(m.Records()->GetRecordTarget(static_cast<std::size_t>(i)), nullptr) << i;
+    }
+    // A record for slot 1 takes the empty entry in place rather than pushing the others up.
+    auto* c = new FlatTexmap(AColor(0, 0, 1, 1));
+    ReferenceRecord* r = m.Records()->CreateRecord(3, 0, nullptr, c, false, true);
+    EXPECT_EQ(m.Records()->FindRecord(r), 2);
+    EXPECT_EQ(m.GetReference(2), c);
+    EXPECT_EQ(m.RecordCount(), 4u);
+    m.DeleteAllRefs();
+}
+
 TEST(ReferenceManager, SetRecordTargetReplacesAndClears) {
     Manager m;
     auto* a = new FlatTexmap(AColor(1, 0, 0, 1));

@@ -43,20 +43,17 @@ TombolaMap::~TombolaMap() {
 // ---------------------------------------------------------------------------------------------
 // Identity and names
 
-#if HOST_RELEASE < 2022
+#if !HOST_API_LOCALIZED_NAMES
 // The oldest supported host knows one name only: the string table's.
 void TombolaMap::GetClassName(WStr& s) { s = StringOrEmpty(IDS_CLASS_NAME); }
-void TombolaMap::GetClassName(WStr& s, bool) { GetClassName(s); }
 WStr TombolaMap::SubAnimName(int i) {
     if (i == 0) return StringOrEmpty(IDS_PARAMETERS);
     return GetSubTexmapTVName(i, true);
 }
-WStr TombolaMap::SubAnimName(int i, bool) { return SubAnimName(i); }
 WStr TombolaMap::GetSubTexmapSlotName(int i) {
     Texmap* m = i < NumSubTexmaps() ? GetSubTexmap(i) : nullptr;
     return m ? WStr(m->GetName()) : WStr();
 }
-WStr TombolaMap::GetSubTexmapSlotName(int i, bool) { return GetSubTexmapSlotName(i); }
 #else
 void TombolaMap::GetClassName(WStr& s) { GetClassName(s, true); }
 void TombolaMap::GetClassName(WStr& s, bool localized) {

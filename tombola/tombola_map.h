@@ -50,13 +50,17 @@ class TombolaMap : public ReferenceManager<Texmap, 0>, public ITombolaMap {
     // Animatable
     void DeleteThis() override { delete this; }
     void GetClassName(WStr& s) override;
+#if HOST_API_LOCALIZED_NAMES
     void GetClassName(WStr& s, bool localized) override;
+#endif
     SClass_ID SuperClassID() override { return TEXMAP_CLASS_ID; }
     Class_ID ClassID() override { return TOMBOLA_CLASS_ID; }
     int NumSubs() override { return 1; }
     Animatable* SubAnim(int i) override;
     WStr SubAnimName(int i) override;
+#if HOST_API_LOCALIZED_NAMES
     WStr SubAnimName(int i, bool localized) override;
+#endif
     int SubNumToRefNum(int subNum) override { return subNum; }
     int RenderBegin(TimeValue t, ULONG flags) override;
     int RenderEnd(TimeValue t) override;
@@ -87,7 +91,9 @@ class TombolaMap : public ReferenceManager<Texmap, 0>, public ITombolaMap {
     Texmap* GetSubTexmap(int i) override;
     void SetSubTexmap(int i, Texmap* m) override;
     WStr GetSubTexmapSlotName(int i) override;
+#if HOST_API_LOCALIZED_NAMES
     WStr GetSubTexmapSlotName(int i, bool localized) override;
+#endif
     BOOL SetDlgThing(ParamDlg*) override { return FALSE; }
 
     // FPMixinInterface: get and set ListView; -1 for any other function.

@@ -71,6 +71,21 @@ TEST_F(UpdateTest, EmptyEntriesTakeNoPlaceAndAreNeverTouched) {
     EXPECT_EQ(a->evalCount + b->evalCount, 50);
 }
 
+TEST_F(UpdateTest, ATextureDeletedElsewhereLeavesTheListAtOnce) {
+    auto* a = new FlatTexmap(AColor(1, 0, 0, 1));
+    auto* b = new FlatTexmap(AColor(0, 1, 0, 1));
+    SetSubmaps({a, b});
+    SetEntry(0, 3);
+    Update();
+    ASSERT_EQ(Weighted(), (std::vector<Texmap*>{a, a, a, b}));
+    // Deleted by someone else, with no Update before the next shaded points.
+    a->DeleteThis();
+    EXPECT_EQ(pb->GetTexmap(param::submaps, 0, 0), nullptr);
+    EXPECT_EQ(Weighted(), (std::vector<Texmap*>{b}));
+    for (int key = 0; key < 20; ++key) ColorOf(key);
+    EXPECT_EQ(b->evalCount, 20);
+}
+
 TEST_F(UpdateTest, TheListStopsWhereNoDrawCanReach) {
     auto* a = new FlatTexmap(AColor(1, 0, 0, 1));
     auto* b = new FlatTexmap(AColor(0, 1, 0, 1));
@@ -179,6 +194,29 @@ TEST_F(UpdateTest, ParametersAreCopiedAtTheUpdateTime) {
     EXPECT_EQ(map->sub_color, Color(0.1f, 0.2f, 0.3f));
 }
 
+TEST_F(UpdateTest, EveryEnabledBitmapReceivesTheSettings) {
+    BitmapTex* first = NewBitmap();
+    BitmapTex* off = NewBitmap();
+    BitmapTex* second = NewBitmap();
+    BitmapTex* third = NewBitmap();
+    SetSubmaps({first, off, second, new FlatTexmap(AColor(1, 0, 0, 1)), third});
+    SetEntry(1, 1, false);
+    SetEntry(2, 3);
+    Update();
+    Set(param::blur, 4.0f);
+    Set(param::rotate, 0.25f);
+    Set(param::filtering, static_cast<float>(FilteringNone));
+    Update();
+    for (BitmapTex* t : {first, second, third}) {
+        EXPECT_EQ(UVGenOf(t)->GetBlur(0), 4.0f);
+        EXPECT_EQ(UVGenOf(t)->GetWAng(0), 0.25f);
+        EXPECT_EQ(FilteringOf(t), FilteringNone);
+    }
+    EXPECT_EQ(UVGenOf(off)->GetBlur(0), 1.0f);
+    EXPECT_EQ(UVGenOf(off)->GetWAng(0), 0.0f);
+    EXPECT_EQ(FilteringOf(off), 0);
+}
+
 TEST_F(UpdateTest, BitmapSettingsAreWrittenOnlyWhenTheyChange) {
     BitmapTex* on = NewBitmap();
     BitmapTex* off = NewBitmap();
@@ -277,6 +315,25 @@ TEST_F(UpdateTest, AnimatedParametersNarrowTheCache) {
     EXPECT_EQ(map->seed, 5);
 }
 
+TEST_F(UpdateTest, AnimatedBlurAndRotationNarrowTheCacheToo) {
+    // Though they only go into Bitmap sub-textures, they are read at the update time.
+    for (ParamID id : {param::blur, param::rotate}) {
+        SCOPED_TRACE(id);
+        auto* m = static_cast<TombolaMap*>(GetTombolaMapDesc()->Create(FALSE));
+        IParamBlock2* block = m->pblock;
+        block->SetValue(id, 0, 0.25f, 0);
+        EXPECT_EQ(m->Validity(50), FOREVER);
+        {
+            ScopedAnimate animate;
+            block->SetValue(id, 100, 0.75f, 0);  // keys at 0 and 100
+        }
+        EXPECT_EQ(m->Validity(50), Interval(50, 50));
+        EXPECT_EQ(m->Validity(150), Interval(100, TIME_PosInfinity));
+        EXPECT_EQ(m->Validity(-10), Interval(TIME_NegInfinity, 0));
+        m->DeleteThis();
+    }
+}
+
 TEST_F(UpdateTest, ValidityAfterAChangeRunsAFullUpdate) {
     auto* a = new FlatTexmap(AColor(1, 0, 0, 1));
     SetSubmaps({a});
@@ -306,6 +363,22 @@ TEST_F(UpdateTest, TheHostServiceBracketsEachFullUpdate) {
     Set(param::all_hue, 6.0f);
     Update();
     EXPECT_EQ(service.beginCount, begins + 1);
+}
+
+TEST_F(UpdateTest, ResetWritesAtTheCurrentTime) {
+    // Animated parameters: the values before Reset at times 0 and 100.
+    Set(param::rnd_gamma, 0.4f);
+    SetInt(param::seed, 3);
+    {
+        ScopedAnimate animate;
+        pb->SetValue(param::rnd_gamma, 100, 0.8f, 0);
+        pb->SetValue(param::seed, 100, 9, 0);
+    }
+    GetCOREInterface()->SetTime(100);
+    map->Reset();
+    // The values at the current time are the reset ones.
+    EXPECT_EQ(pb->GetFloat(param::rnd_gamma, 100), 0.0f);
+    EXPECT_EQ(pb->GetInt(param::seed, 100), 12345);
 }
 
 TEST_F(UpdateTest, ResetEmptiesTheTableAndKeepsColourSettings) {

@@ -151,7 +151,7 @@ TEST(ParamTables, TexturesAreReferencesOfTheBlock) {
     EXPECT_EQ(o.pb->GetReference(0), c);
 }
 
-TEST(ParamTables, ATextureDeletedElsewhereLeavesAnEmptyEntryAndTellsTheOwner) {
+TEST(ParamTables, ATextureDeletedElsewhereLeavesAnEmptyEntryAndTellsTheOwnerAsSetValueDoes) {
     Owner o;
     auto* a = new Tex();
     o.pb->SetCount(maps, 2);
@@ -160,7 +160,10 @@ TEST(ParamTables, ATextureDeletedElsewhereLeavesAnEmptyEntryAndTellsTheOwner) {
     a->DeleteThis();
     EXPECT_EQ(o.pb->GetTexmap(maps, 0, 1), nullptr);
     EXPECT_EQ(o.pb->GetReference(0), nullptr);
-    EXPECT_EQ(o.heard, (std::vector<Owner::Heard>{{REFMSG_CHANGE, maps}}));
+    // The same messages as the block's own SetValue of a texture: an owner that keeps a copy
+    // of the table rebuilds it at once instead of holding the freed address.
+    EXPECT_EQ(o.heard, (std::vector<Owner::Heard>{{REFMSG_CHANGE, maps},
+                                                  {REFMSG_SUBANIM_STRUCTURE_CHANGED, maps}}));
     EXPECT_EQ(o.pb->LastNotifyParamID(), -1);
 }
 

@@ -713,7 +713,12 @@ RefResult IParamBlock2::NotifyRefChanged(const Interval& changeInt, RefTargetHan
         for (Slot& slot : values[k]) {
             if (slot.r == hTarget) slot.r = nullptr, held = true;
         }
-        if (held) Changed(desc->paramdefs[k].id);
+        // The same messages as setting the entry to no texture: dependents that keep a copy of
+        // the table hear that its structure changed and drop the freed address.
+        if (held) {
+            Changed(desc->paramdefs[k].id);
+            StructureChanged(desc->paramdefs[k].id);
+        }
     }
     return REF_SUCCEED;
 }

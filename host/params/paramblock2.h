@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/base/api_release.h"
 #include "host/base/class_id.h"
 #include "host/base/win_types.h"
 #include "host/base/wstr.h"
@@ -379,8 +380,16 @@ class ClassDesc : public MaxHeapOperators {
     virtual int IsPublic() = 0;
     virtual void* Create(BOOL loading = FALSE) = 0;
     virtual const wchar_t* ClassName() = 0;
-    // Hosts from the split of localised and non-localised names on ask for this one too.
+#if HOST_API_LOCALIZED_NAMES
+    // The class's name in every language; defaults to the shown one.
     virtual const wchar_t* NonLocalizedClassName() { return ClassName(); }
+#else
+  private:
+    // The slot of the non-localised name, which this release lacks: the one name there is.
+    virtual const wchar_t* ReservedNonLocalizedClassName() { return ClassName(); }
+
+  public:
+#endif
     virtual SClass_ID SuperClassID() = 0;
     virtual Class_ID ClassID() = 0;
     virtual const wchar_t* Category() = 0;

@@ -98,7 +98,14 @@ class HostRc : public testing::Test {
         return HostRcRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
     }
 
-    static std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+    // Appended piece by piece: GCC 12 warns falsely of overlapping copies in "'" + p.string()
+    // when optimising.
+    static std::string Quoted(const fs::path& p) {
+        std::string quoted(1, '\'');
+        quoted.append(p.string());
+        quoted.push_back('\'');
+        return quoted;
+    }
 
     fs::path dir;
 };

@@ -26,7 +26,9 @@ namespace fs = std::filesystem;
 using Key = std::pair<std::u32string, std::u32string>;
 
 std::u32string KeyOf(const hostrc::ResourceName& n) {
-    return n.isNumber ? U"#" + std::u32string(1, static_cast<char32_t>(n.number)) : n.text;
+    // Built from its two characters: GCC 12 warns falsely of overlapping copies in
+    // U"#" + std::u32string(...) when optimising.
+    return n.isNumber ? std::u32string{U'#', static_cast<char32_t>(n.number)} : n.text;
 }
 
 // The resources of a .res file: a header (data size, header size, type, name, ...) before
@@ -48,7 +50,7 @@ std::map<Key, std::vector<std::uint8_t>> ReadRes(const fs::path& path) {
         const auto nameOrNumber = [&]() {
             std::u32string s;
             if (word(at) == 0xFFFF) {
-                s = U"#" + std::u32string(1, static_cast<char32_t>(word(at + 2)));
+                s = std::u32string{U'#', static_cast<char32_t>(word(at + 2))};
                 at += 4;
                 return s;
             }

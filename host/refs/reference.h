@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "host/base/api_release.h"
 #include "host/base/class_id.h"
 #include "host/base/interface_id.h"
 #include "host/base/win_types.h"
@@ -83,13 +84,21 @@ class Animatable : public MaxHeapOperators {
 
     virtual SClass_ID SuperClassID() { return 0; }
     virtual Class_ID ClassID() { return Class_ID(); }
-    // Hosts before the localised/non-localised split call the first form, later ones the
-    // second; each defaults to the other's answer.
+    // The class's name. Releases with localised names also ask with the switch; that form
+    // defaults to the plain one's answer.
     virtual void GetClassName(WStr& s) { s = WStr(); }
+#if HOST_API_LOCALIZED_NAMES
     virtual void GetClassName(WStr& s, bool localized) {
         (void)localized;
         GetClassName(s);
     }
+#else
+  private:
+    // The slot of the localised form, which this release lacks: the one name there is.
+    virtual void ReservedGetClassNameLocalized(WStr& s, bool) { GetClassName(s); }
+
+  public:
+#endif
 
     // Frees data the object can rebuild.
     virtual void FreeCaches() {}

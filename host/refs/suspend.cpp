@@ -7,14 +7,10 @@ int openScopes = 0;
 unsigned innermostFlags = 0;
 }  // namespace
 
-SuspendAll::SuspendAll(bool holdSuspend, bool macroRecorder, bool animateMode, bool setKeyMode,
-                       bool autoBackup, bool saveRequired, bool refMessages,
-                       bool refMessagesDelayed)
-    : heldSuspended(holdSuspend), outerFlags(innermostFlags) {
-    bool switches[8] = {holdSuspend, macroRecorder, animateMode, setKeyMode,
-                        autoBackup,  saveRequired,  refMessages, refMessagesDelayed};
+SuspendAll::SuspendAll(const Switches& switches)
+    : heldSuspended(switches.on[0]), outerFlags(innermostFlags) {
     flags = 0;
-    for (unsigned i = 0; i < 8; ++i) flags |= switches[i] ? (1u << i) : 0u;
+    for (unsigned i = 0; i < 8; ++i) flags |= switches.on[i] ? (1u << i) : 0u;
     if (heldSuspended) theHold.Suspend();
     ++openScopes;
     innermostFlags = flags;

@@ -9,6 +9,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 std::string WideToUtf8(const std::wstring& s) {
@@ -35,13 +37,34 @@ std::string WideToUtf8(const std::wstring& s) {
     return out;
 }
 
+namespace {
+
+// The image reader's terse reasons in words a user can act on.
+std::string ReadFailure(const char* why) {
+    const std::string reason = why ? why : "";
+    if (reason == "outofdata" || reason == "bad IDAT" || reason == "no IDAT")
+        return "the image data ends early (a cut-off or damaged file)";
+    if (reason == "unknown image type") return "not an image in a format the host reads";
+    if (reason == "too large") return "the image is too large";
+    if (reason == "outofmem") return "not enough memory for the image";
+    return "not a readable image" + (reason.empty() ? std::string() : " (" + reason + ")");
+}
+
+}  // namespace
+
 bool ReadImageFile(const std::wstring& path, Image& image, std::string& error) {
     const std::string file = WideToUtf8(path);
+    // Opened here, so that a missing or unreadable file says why.
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) {
+        error = file + ": cannot be read: " + std::strerror(errno);
+        return false;
+    }
     int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    stbi_uc* pixels = stbi_load_from_file(f, &w, &h, &channels, 4);
+    std::fclose(f);
     if (!pixels) {
-        const char* why = stbi_failure_reason();
-        error = file + ": " + (why ? why : "cannot be read");
+        error = file + ": " + ReadFailure(stbi_failure_reason());
         return false;
     }
     image.width = w;
@@ -60,9 +83,33 @@ bool WritePngFile(const std::wstring& path, const Image& image, std::string& err
         error = file + ": the image has no pixels or the wrong number of them";
         return false;
     }
-    if (!stbi_write_png(file.c_str(), image.width, image.height, 4, image.rgba.data(),
-                        image.width * 4)) {
-        error = file + ": cannot be written";
+    // Written through a file opened here, so that a failure says why.
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) {
+        error = file + ": cannot be written: " + std::strerror(errno);
+        return false;
+    }
+    struct Sink {
+        std::FILE* file;
+        bool failed = false;
+    } sink{f};
+    auto put = [](void* context, void* data, int size) {
+        auto* s = static_cast<Sink*>(context);
+        if (size > 0 && std::fwrite(data, 1, static_cast<std::size_t>(size), s->file) !=
+                            static_cast<std::size_t>(size)) {
+            s->failed = true;
+        }
+    };
+    const int encoded = stbi_write_png_to_func(put, &sink, image.width, image.height, 4,
+                                               image.rgba.data(), image.width * 4);
+    const int savedErrno = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!encoded) {
+        error = file + ": cannot be written: the image could not be encoded as PNG";
+        return false;
+    }
+    if (sink.failed || !closed) {
+        error = file + ": cannot be written: " + std::strerror(sink.failed ? savedErrno : errno);
         return false;
     }
     return true;

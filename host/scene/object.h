@@ -2,6 +2,7 @@
 // BaseObject, Object, TriObject, Modifier, ObjectState, ModContext and INode.
 #pragma once
 
+#include "host/base/api_release.h"
 #include "host/geom/box3.h"
 #include "host/geom/matrix3.h"
 #include "host/geom/quat.h"
@@ -28,13 +29,21 @@ class BaseObject : public ReferenceTarget {
     virtual void EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) {
         (void)ip, (void)flags, (void)next;
     }
-    // The object's name; older hosts ask without the localised switch.
+    // The object's name. Releases with localised names also ask with the switch; that form
+    // defaults to the plain one's answer.
     virtual const wchar_t* GetObjectName() { return L""; }
+#if HOST_API_LOCALIZED_NAMES
     virtual const wchar_t* GetObjectName(bool localized) {
         (void)localized;
         return GetObjectName();
     }
+#else
+  private:
+    // The slot of the localised form, which this release lacks: the one name there is.
+    virtual const wchar_t* ReservedGetObjectNameLocalized(bool) { return GetObjectName(); }
+#endif
 
+  public:
     // Sub-object levels: their number and each level's type (level i + 1), null past the end.
     virtual int NumSubObjTypes() { return 0; }
     virtual ISubObjType* GetSubObjType(int i) {

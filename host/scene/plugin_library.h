@@ -11,8 +11,9 @@ class ClassDesc;
 
 class PluginLibrary {
   public:
-    // Loads the library and resolves its exports; null with a message in error when the file
-    // cannot be loaded or lacks a required export.
+    // Loads the library file at path (a bare name is a file in the current folder, never one
+    // searched for on the library path) and resolves its exports; null with a message in
+    // error when the file cannot be loaded or lacks a required export.
     static std::unique_ptr<PluginLibrary> Load(const std::string& path, std::string& error);
     ~PluginLibrary();
     PluginLibrary(const PluginLibrary&) = delete;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -183,6 +184,32 @@ TEST(PluginLibraryTest, MissingFileGivesNullAndAMessage) {
     std::string error;
     EXPECT_EQ(PluginLibrary::Load(path, error), nullptr);
     EXPECT_NE(error.find("no_such_plugin.so"), std::string::npos) << error;
+}
+
+TEST(PluginLibraryTest, ABareNameIsAFileInTheCurrentFolder) {
+    // A plug-in module copied under a bare name into a folder of its own.
+    const char* plugins = std::getenv("PLUGIN_DIR");
+    ASSERT_NE(plugins, nullptr);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "scene_test_bare_name";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(std::filesystem::path(plugins) / "plankset2027.so",
+                               folder / "copy.so",
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    std::string error;
+    {
+        auto lib = PluginLibrary::Load("copy.so", error);
+        ASSERT_NE(lib, nullptr) << error;
+        EXPECT_EQ(lib->LibNumberClasses(), 1);
+    }
+    // A library that only the library path knows is not found under its bare name.
+    EXPECT_EQ(PluginLibrary::Load("libc.so.6", error), nullptr);
+    EXPECT_NE(error.find("libc.so.6"), std::string::npos) << error;
+    EXPECT_EQ(error.find("entry point"), std::string::npos) << error;
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(PluginLibraryTest, FileThatIsNoLibraryGivesNullAndAMessage) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/base/api_release.h"
 #include "host/base/class_id.h"
 #include "host/base/win_types.h"
 #include "host/base/wstr.h"
@@ -75,19 +76,34 @@ class ISubMap {
         return nullptr;
     }
     virtual void SetSubTexmap(int i, Texmap* m) { (void)i, (void)m; }
-    // The slot's name; older hosts ask without the localised switch, and each form defaults
-    // to the other's answer.
+    // The slot's name. Releases with localised names also ask with the switch; that form
+    // defaults to the plain one's answer.
     virtual WStr GetSubTexmapSlotName(int i) {
         (void)i;
         return WStr();
     }
+#if HOST_API_LOCALIZED_NAMES
     virtual WStr GetSubTexmapSlotName(int i, bool localized) {
         (void)localized;
         return GetSubTexmapSlotName(i);
     }
+#else
+  private:
+    // The slot of the localised form, which this release lacks: the one name there is.
+    virtual WStr ReservedGetSubTexmapSlotNameLocalized(int i, bool) {
+        return GetSubTexmapSlotName(i);
+    }
+
+  public:
+#endif
     // The slot's name in the track view.
     virtual WStr GetSubTexmapTVName(int i, bool localized) {
+#if HOST_API_LOCALIZED_NAMES
         return GetSubTexmapSlotName(i, localized);
+#else
+        (void)localized;
+        return GetSubTexmapSlotName(i);
+#endif
     }
     // TRUE when the map takes dlg as its own dialog.
     virtual BOOL SetDlgThing(ParamDlg* dlg) {
@@ -114,16 +130,24 @@ class MtlBase : public ReferenceTarget, public ISubMap {
     int GetGBufID() const { return gbufID; }
     void SetGBufID(int id) { gbufID = id; }
 
-    // Sub-anim names; older hosts ask without the localised switch, and each form defaults to
-    // the other's answer.
+    // Sub-anim names. Releases with localised names also ask with the switch; that form
+    // defaults to the plain one's answer.
     virtual WStr SubAnimName(int i) {
         (void)i;
         return WStr();
     }
+#if HOST_API_LOCALIZED_NAMES
     virtual WStr SubAnimName(int i, bool localized) {
         (void)localized;
         return SubAnimName(i);
     }
+#else
+  private:
+    // The slot of the localised form, which this release lacks: the one name there is.
+    virtual WStr ReservedSubAnimNameLocalized(int i, bool) { return SubAnimName(i); }
+
+  public:
+#endif
     // The reference number of sub-anim i, -1 when it is not a reference.
     virtual int SubNumToRefNum(int subNum) {
         (void)subNum;

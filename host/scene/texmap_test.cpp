@@ -229,9 +229,11 @@ TEST_F(BitmapTest, BumpFollowsTheIntensitySlope) {
     Image ramp;
     ramp.width = 4;
     ramp.height = 1;
-    for (int x = 0; x < 4; ++x) {
-        auto v = static_cast<std::uint8_t>(x * 60);
-        ramp.rgba.insert(ramp.rgba.end(), {v, v, v, 255});
+    // The buffer is sized once and filled in place: an opaque grey ramp.
+    ramp.rgba.assign(4 * 4, 255);
+    for (std::size_t x = 0; x < 4; ++x) {
+        const auto v = static_cast<std::uint8_t>(x * 60);
+        for (std::size_t c = 0; c < 3; ++c) ramp.rgba[4 * x + c] = v;
     }
     tex->SetImage(ramp);
     sc.SetUVW(1, Point3(0.5f, 0.5f, 0));

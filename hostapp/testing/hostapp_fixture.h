@@ -62,11 +62,20 @@ class HostappTest : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir); }
 
     Outcome Hostapp(const std::vector<std::string>& args) {
+        // Appended piece by piece: GCC 12 warns falsely of overlapping copies in
+        // " " + std::string when optimising.
         std::string command = Quote(HOSTAPP_PATH);
-        for (const std::string& a : args) command += " " + Quote(a);
+        for (const std::string& a : args) {
+            command += ' ';
+            command += Quote(a);
+        }
         const fs::path out = dir / "stdout.txt";
         const fs::path err = dir / "stderr.txt";
-        command += " >" + Quote(out.string()) + " 2>" + Quote(err.string()) + " </dev/null";
+        command += " >";
+        command += Quote(out.string());
+        command += " 2>";
+        command += Quote(err.string());
+        command += " </dev/null";
         Outcome outcome;
         const int raw = std::system(command.c_str());
         outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -43,7 +43,12 @@ std::string ControlLine(const ParamDef& p) {
     const ParamUIDef& ui = p.ui;
     if (ui.ctrlIds.empty()) return "";
     std::string ids;
-    for (int id : ui.ctrlIds) ids += " " + std::to_string(id);
+    // Appended piece by piece: GCC 12 warns falsely of overlapping copies in
+    // " " + std::to_string(id) when optimising.
+    for (int id : ui.ctrlIds) {
+        ids += ' ';
+        ids += std::to_string(id);
+    }
     switch (ui.control) {
         case TYPE_SPINNER:
             return "edit " + std::to_string(ui.ctrlIds[0]) + " " + ShownText(p);
@@ -64,7 +69,10 @@ std::string ControlLine(const ParamDef& p) {
             if (!v.empty())
                 index = static_cast<int>(std::find(v.begin(), v.end(), p.defInt) - v.begin());
             std::string items;
-            for (int s : ui.itemStrings) items += " " + std::to_string(s);
+            for (int s : ui.itemStrings) {
+                items += ' ';
+                items += std::to_string(s);
+            }
             return "combo " + std::to_string(ui.ctrlIds[0]) + " " + std::to_string(index) + items;
         }
         case TYPE_COLORSWATCH:
