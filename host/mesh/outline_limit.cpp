@@ -176,14 +176,19 @@ void LimitOutlineDirs(const Mesh& mesh, float outline, Tab<Point3>& dirs) {
     const std::vector<KeptFace> faces = FacesToKeep(mesh, moves);
 
     // Almost every face keeps its side with the full moves; only the folded ones, and then
-    // faces beside them, take shares from their vertices.
+    // faces beside them, take shares from their vertices. The chamfer faces go first: an edge
+    // that the inset runs out of length folds its two chamfer faces and the cap faces on it,
+    // and shortening the moves of its two ends unfolds them all, where shortening a cap face's
+    // three would also take from a corner far from the fold.
     bool folded = true;
     for (int round = 0; folded && round < kMaxShorteningRounds; ++round) {
         folded = false;
-        for (const KeptFace& f : faces) {
-            if (moves.Kept(f)) continue;
-            folded = true;
-            moves.Scale(f, moves.LargestSoundScale(f));
+        for (bool caps : {false, true}) {
+            for (const KeptFace& f : faces) {
+                if (f.moved[0] != caps || moves.Kept(f)) continue;
+                folded = true;
+                moves.Scale(f, moves.LargestSoundScale(f));
+            }
         }
     }
     // What the rounds left folded loses its moves: a face whose moved vertices stay put is as
