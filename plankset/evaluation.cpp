@@ -1,7 +1,9 @@
 // The evaluation of the modifier: from the base mesh in the pipeline to the floor that replaces
 // it. Steps run in a fixed order; the seeding and every random draw after it follow one
 // sequence, so the same Seed and parameters give the same floor.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "host/refs/suspend.h"
@@ -42,6 +44,21 @@ Matrix3 RotationOntoZ(const Point3& n) {
     Matrix3 r;
     r.SetAngleAxis(axis, theta);
     return r;
+}
+
+// The board limit of one evaluation: far more boards than the warning limit or, after OK, than
+// the estimate, so that every floor the warning lets through (and the boards its margins add
+// around the box) is laid whole, while a layout the estimate cannot see stops long before it
+// fills the memory. At least kRunawayFactor times 100 boards, whatever the warning limit.
+constexpr double kRunawayFactor = 100.0;
+constexpr double kLeastRunawayBase = 100.0;
+
+int RunawayBoardLimit(int warnMaxBoard, float estimate) {
+    double base = std::max(static_cast<double>(warnMaxBoard), kLeastRunawayBase);
+    if (static_cast<double>(estimate) > base) base = static_cast<double>(estimate);
+    const double limit = kRunawayFactor * base;
+    return limit < static_cast<double>(PlanksetMod::kBoardCeiling) ? static_cast<int>(limit)
+                                                                   : PlanksetMod::kBoardCeiling;
 }
 
 }  // namespace
@@ -143,12 +160,18 @@ void PlanksetMod::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INo
         uScale = 2.0f * length * s;
         vScale = uScale;
     }
-    const float estimate = (patternBox.pmax.y - patternBox.pmin.y) *
-                           (patternBox.pmax.x - patternBox.pmin.x) / (vScale * uScale);
-    if (estimate > static_cast<float>(pblock->GetInt(WarnMaxBoard, 0, 0)) &&
+    float estimate = (patternBox.pmax.y - patternBox.pmin.y) *
+                     (patternBox.pmax.x - patternBox.pmin.x) / (vScale * uScale);
+    // A board of no size or of negative size (a length or scale of 0, -0 or below) gives no
+    // number, or one below 0, or -infinity: none of them is a count of boards, and the floor
+    // they stand for has no end. Such an estimate counts as infinite, so the warning shows.
+    if (!(estimate >= 0.0f)) estimate = std::numeric_limits<float>::infinity();
+    const int warnMaxBoard = pblock->GetInt(WarnMaxBoard, 0, 0);
+    if (estimate > static_cast<float>(warnMaxBoard) &&
         !AskUser(kBoardCountText, kBoardCountCaption)) {
         return;
     }
+    boardLimit = RunawayBoardLimit(warnMaxBoard, estimate);
 
     Mesh boardMesh;
     switch (pattern) {

@@ -214,6 +214,37 @@ TEST_F(EvaluationTest, BasketWeaveEstimateUsesSubBoardWidth) {
     EXPECT_EQ(BoxesWithCaption(L"Pattern Creation Warning"), 1);
 }
 
+// A length of 0, -0 or below, or a scale of 0, gives boards of no size: however the division
+// comes out (infinity, -infinity, a value below 0, or no number over a box of no area), the
+// estimate counts as infinite and the warning shows.
+TEST_F(EvaluationTest, EstimateOfBoardsWithoutSizeWarns) {
+    struct Case {
+        const char* name;
+        int pattern;
+        ParamID id;
+        float value;
+        Mesh base;
+    };
+    const std::vector<Case> cases = {
+        {"basket weave, length 0", BasketWeave, Length, 0.0f, Rectangle(5000, 4000)},
+        {"basket weave, length 0.1", BasketWeave, Length, 0.1f, Rectangle(5000, 4000)},
+        {"standard, length -0", Standard, Length, -0.0f, Rectangle(5000, 4000)},
+        {"hexagon, length -0", Hexagon, Length, -0.0f, Rectangle(5000, 4000)},
+        {"herringbone, scale 0 over a base of no area", Herringbone, Scale, 0.0f, Rectangle(0, 0)},
+    };
+    answer = IDCANCEL;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearMessageBoxLog();
+        SetInt(FloorPattern, c.pattern);
+        Set(Length, 1000.0f);
+        Set(Scale, 1.0f);
+        Set(c.id, c.value);
+        Evaluate(c.base);
+        EXPECT_EQ(BoxesWithCaption(L"Pattern Creation Warning"), 1);
+    }
+}
+
 TEST_F(EvaluationTest, FloorFollowsTheBaseIntoItsPlane) {
     // A base at height 10 facing +Z: the boards stand on it, 1.5 high by default.
     Mesh raised = Evaluate(Rectangle(2000, 1000, 10.0f));
