@@ -10,6 +10,7 @@
 #include "host/runtime/runtime_rand.h"
 #include "host/win32/message_box.h"
 #include "plankset/board_set.h"
+#include "plankset/finite_boards.h"
 #include "plankset/plankset_mod.h"
 #include "plankset/plankset_params.h"
 
@@ -61,6 +62,38 @@ int RunawayBoardLimit(int warnMaxBoard, float estimate) {
                                                                    : PlanksetMod::kBoardCeiling;
 }
 
+bool Finite(const Point3& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// Scales a face's corners down by 2^-64 (exactly, but for parts below 1e-19 that cannot
+// matter beside corners this large) so that its edges, their cross product and its length stay
+// within single precision.
+constexpr float kLargeFaceScale = 0x1p-64f;
+
+// Face 0's unit normal. Where the cross product of its edges or its length overflows single
+// precision (corners beyond about 1.8e19), the corners are scaled down first, which turns no
+// direction; a face that still gives no finite normal (a corner not finite) gives none (0).
+Point3 UnitFaceNormal(const Mesh& mesh, int f) {
+    const Point3 n = mesh.FaceNormal(f, true);
+    if (Finite(n)) return n;
+    const Face& face = mesh.faces[static_cast<std::size_t>(f)];
+    const Point3 v0 = mesh.verts[face.v[0]] * kLargeFaceScale;
+    const Point3 v1 = mesh.verts[face.v[1]] * kLargeFaceScale;
+    const Point3 v2 = mesh.verts[face.v[2]] * kLargeFaceScale;
+    const Point3 scaled = ((v1 - v0) ^ (v2 - v1)).Normalize();
+    return Finite(scaled) ? scaled : Point3::Origin;
+}
+
+// Face 0's centre; where the sum of its corners overflows, the mean of the thirds.
+Point3 FaceCentre(const Mesh& mesh, int f) {
+    const Point3 c = mesh.FaceCenter(f);
+    if (Finite(c)) return c;
+    const Face& face = mesh.faces[static_cast<std::size_t>(f)];
+    return mesh.verts[face.v[0]] / 3.0f + mesh.verts[face.v[1]] / 3.0f +
+           mesh.verts[face.v[2]] / 3.0f;
+}
+
 }  // namespace
 
 bool HasNonCoplanarFaces(Mesh& mesh) {
@@ -102,13 +135,13 @@ void PlanksetMod::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INo
     if (mesh.getNumFaces() == 0) return;
 
     // Plane frame: face 0's plane turned onto XY, then the Center sub-object's transform.
-    Point3 n = mesh.FaceNormal(0, true);
+    Point3 n = UnitFaceNormal(mesh, 0);
     // A face 0 of zero area has no normal (it normalises to the zero vector), which would make
     // R a mere scale by cos(acos(0)) and the plane pass through the object's origin: take such
     // a base as facing +Z, in the plane through face 0 parallel to XY.
     if (n == Point3::Origin) n = Point3::ZAxis;
     const Matrix3 R = RotationOntoZ(n);
-    const Point3 c = mesh.FaceCenter(0);
+    const Point3 c = FaceCentre(mesh, 0);
     const float d = n % c;
     const Point3 planeOrigin(n.x * d, n.y * d, n.z * d);
     const Matrix3 C = pblock->GetMatrix3(ModifierCenter, 0, 0);
@@ -169,6 +202,8 @@ void PlanksetMod::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INo
     const int warnMaxBoard = pblock->GetInt(WarnMaxBoard, 0, 0);
     if (estimate > static_cast<float>(warnMaxBoard) &&
         !AskUser(kBoardCountText, kBoardCountCaption)) {
+        // A base whose turn into the plane overflowed keeps only what stayed finite.
+        LeaveOutNonFiniteBoards(mesh);
         return;
     }
     boardLimit = RunawayBoardLimit(warnMaxBoard, estimate);
@@ -217,6 +252,8 @@ void PlanksetMod::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INo
         centre.x -= T.x;
         centre.y -= T.y;
     }
+    // Boards whose corners overflowed go before the clip, which needs finite coordinates.
+    LeaveOutNonFiniteBoards(boardMesh);
 
     FinishBoards(t, mc, os, node, mesh, boardMesh, s);
     MapBoards(mesh, uScale, vScale, boards.centres, boards.rotations, boards.tiltDirections,
@@ -227,6 +264,8 @@ void PlanksetMod::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INo
     Matrix3 B = Inverse(planeFrame);
     B.SetTrans(planeOrigin);
     B.TransformPoints(mesh.verts.data(), mesh.verts.data(), mesh.getNumVerts(), 12, 12);
+    // And those that overflowed since: in the extrusion, the tilt or the way back.
+    LeaveOutNonFiniteBoards(mesh);
     mesh.InvalidateGeomCache();
 
     cachedMesh = mesh;
