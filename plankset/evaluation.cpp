@@ -10,6 +10,7 @@
 #include "host/runtime/runtime_rand.h"
 #include "host/win32/message_box.h"
 #include "plankset/board_set.h"
+#include "plankset/center_placement.h"
 #include "plankset/finite_boards.h"
 #include "plankset/plankset_mod.h"
 #include "plankset/plankset_params.h"
@@ -145,7 +146,10 @@ void PlanksetMod::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INo
     const float d = n % c;
     const Point3 planeOrigin(n.x * d, n.y * d, n.z * d);
     const Matrix3 C = pblock->GetMatrix3(ModifierCenter, 0, 0);
-    const Matrix3 planeFrame = R * C;
+    // A Center other than the identity places the pattern, never the floor: the base keeps its
+    // own plane frame, and the boards are laid in the Center's frame and carried onto it.
+    const std::optional<Matrix3> planeFromPattern = PatternPlacement(C);
+    const Matrix3 planeFrame = planeFromPattern ? R : R * C;
 
     if (cachedMesh.getNumVerts() > 0 && pblock->GetInt(LiveUpdate, 0, 0) == LIVE_UPDATE_MANUALLY) {
         mesh = cachedMesh;
@@ -165,6 +169,11 @@ void PlanksetMod::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INo
         directionRotation->SetAngleAxis(Point3::ZAxis, -direction);
     }
     Box3 patternBox = mesh.getBoundingBox(directionRotation ? &*directionRotation : nullptr);
+    if (planeFromPattern) {
+        const Matrix3 patternFromPlane =
+            Inverse(*planeFromPattern) * (directionRotation ? *directionRotation : Matrix3());
+        patternBox = PlacedPatternBox(mesh, patternBox, patternFromPlane);
+    }
     const Point3 T = planeFrame.GetTrans();
     if (T.x > 0.0f) {
         patternBox.pmax.x += T.x;
@@ -179,7 +188,7 @@ void PlanksetMod::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INo
 
     // Board-count estimate against the warning limit, before any board is made.
     const int pattern = pblock->GetInt(FloorPattern, 0, 0);
-    const float s = pblock->GetFloat(Scale, t, 0);
+    const float s = pblock->GetFloat(PlanksetParamId::Scale, t, 0);
     const float length = pblock->GetFloat(Length, t, 0);
     float uScale = length * s;
     float vScale = pblock->GetFloat(Width, t, 0) * s;
@@ -252,13 +261,20 @@ void PlanksetMod::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INo
         centre.x -= T.x;
         centre.y -= T.y;
     }
+
+    // What board mapping undoes to find each board in its own frame.
+    std::optional<Matrix3> mappingFrame = directionRotation;
+    if (planeFromPattern) {
+        mappingFrame.emplace(directionRotation ? *directionRotation : Matrix3());
+        PlaceBoards(*planeFromPattern, boardMesh, boards.centres, *mappingFrame);
+    }
     // Boards whose corners overflowed go before the clip, which needs finite coordinates.
     LeaveOutNonFiniteBoards(boardMesh);
 
     FinishBoards(t, mc, os, node, mesh, boardMesh, s);
     MapBoards(mesh, uScale, vScale, boards.centres, boards.rotations, boards.tiltDirections,
               boards.tiltAmounts, boards.tiltMins, boards.tiltExtents, boards.uOffsets,
-              boards.vOffsets, directionRotation ? &*directionRotation : nullptr);
+              boards.vOffsets, mappingFrame ? &*mappingFrame : nullptr);
 
     // Back to object space.
     Matrix3 B = Inverse(planeFrame);

@@ -6,8 +6,11 @@
 #include "host/base/host_version.h"
 #include "host/params/paramblock2.h"
 #include "host/win32/resources.h"
+#include "plankset/center_subobject.h"
+#include "plankset/minmax_accessor.h"
 #include "plankset/plankset_mod.h"
 #include "plankset/plankset_params.h"
+#include "plankset/presets.h"
 #include "plankset/resources/resource.h"
 
 namespace plankset {
@@ -42,7 +45,12 @@ class PlanksetModClassDesc : public ClassDesc2 {
 
 // Static objects, built in this order at load and destroyed in the reverse order at unload.
 PlanksetModClassDesc PlanksetModDesc;
+// Constant-initialised data (clamping on) whose destruction is registered here, before the
+// block description that names it.
+constinit PlanksetMinMaxAccessor theMinMaxAccessor;
 ParamBlockDesc2 PlanksetParamBlockDesc = MakePlanksetParamBlockDesc();
+WStr PresetDialogDirectory;
+GenSubObjType CenterSubObjType(L"", L"SubObjectIcons", 18);
 
 ClassDesc2* GetPlanksetModDesc() { return &PlanksetModDesc; }
 

@@ -21,7 +21,7 @@ void PlanksetMod::BuildBasketWeavePattern(
     std::vector<float>& tiltDirections, std::vector<float>& tiltAmounts,
     std::vector<float>& tiltMins, std::vector<float>& tiltExtents) {
     IParamBlock2* pb = pblock;
-    const float s = pb->GetFloat(Scale, 0, 0);
+    const float s = pb->GetFloat(PlanksetParamId::Scale, 0, 0);
     const float L = pb->GetFloat(Length, 0, 0) * s;  // cell side and board length
     const int n = pb->GetInt(BasketWeaveSubBoards, 0, 0);
     const float g = pb->GetFloat(GroutLength, 0, 0) * s;  // the gap in both directions

@@ -35,7 +35,7 @@ void PlanksetMod::BuildChevronPattern(Box3 patternBox, Mesh& boardMesh,
                                       std::vector<float>& tiltExtents, std::vector<float>& uOffsets,
                                       std::vector<float>& vOffsets) {
     IParamBlock2* pb = pblock;
-    const float s = pb->GetFloat(Scale, 0, 0);
+    const float s = pb->GetFloat(PlanksetParamId::Scale, 0, 0);
     // Within its range (-80 to 80 degrees) the angle has cos a > 0.
     const float a = pb->GetFloat(ChevronAngle, 0, 0);
     const float sa = std::sin(a);

@@ -23,7 +23,7 @@ void PlanksetMod::BuildHerringbonePattern(
     std::vector<float>& tiltDirections, std::vector<float>& tiltAmounts,
     std::vector<float>& tiltMins, std::vector<float>& tiltExtents) {
     IParamBlock2* pb = pblock;
-    const float s = pb->GetFloat(Scale, 0, 0);
+    const float s = pb->GetFloat(PlanksetParamId::Scale, 0, 0);
     const float k = kDiagonal;
     const float Ls = pb->GetFloat(Length, 0, 0) * s;
     const float Ws = pb->GetFloat(Width, 0, 0) * s;

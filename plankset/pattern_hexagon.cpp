@@ -23,7 +23,7 @@ void PlanksetMod::BuildHexagonPattern(Box3 patternBox, Mesh& boardMesh,
                                       std::vector<float>& tiltAmounts, std::vector<float>& tiltMins,
                                       std::vector<float>& tiltExtents) {
     IParamBlock2* pb = pblock;
-    const float s = pb->GetFloat(Scale, 0, 0);
+    const float s = pb->GetFloat(PlanksetParamId::Scale, 0, 0);
     const float R = pb->GetFloat(Length, 0, 0) * s;  // circumradius
     const float h = R * kCos30;                      // centre to the middle of a vertical edge
     const float g = pb->GetFloat(GroutLength, 0, 0) * s;

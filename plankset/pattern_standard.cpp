@@ -22,7 +22,7 @@ void PlanksetMod::BuildStandardPattern(Box3 patternBox, Mesh& boardMesh,
                                        std::vector<float>& tiltExtents,
                                        std::vector<float>& uOffsets, std::vector<float>& vOffsets) {
     IParamBlock2* pb = pblock;
-    const float s = pb->GetFloat(Scale, 0, 0);
+    const float s = pb->GetFloat(PlanksetParamId::Scale, 0, 0);
     const float maxW = pb->GetFloat(Width, 0, 0) * s;
     const float minW = pb->GetInt(Width_L, 0, 0) ? maxW : pb->GetFloat(Width_R, 0, 0) * s;
     const float maxL = pb->GetFloat(Length, 0, 0) * s;

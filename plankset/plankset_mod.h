@@ -45,6 +45,21 @@ class PlanksetMod : public Modifier {
     const wchar_t* GetObjectName() override;
     const wchar_t* GetObjectName(bool localized) override;
 
+    // The Center sub-object (level 1): the host's transform tools move, turn and scale
+    // ModifierCenter.
+    int NumSubObjTypes() override { return 1; }
+    ISubObjType* GetSubObjType(int i) override;
+    void ActivateSubobjSel(int level, XFormModes& modes) override;
+    void Move(TimeValue t, Matrix3& partm, Matrix3& tmAxis, Point3& val,
+              BOOL localOrigin = FALSE) override;
+    void Rotate(TimeValue t, Matrix3& partm, Matrix3& tmAxis, Quat& val,
+                BOOL localOrigin = FALSE) override;
+    void Scale(TimeValue t, Matrix3& partm, Matrix3& tmAxis, Point3& val,
+               BOOL localOrigin = FALSE) override;
+    void GetSubObjectCenters(SubObjAxisCallback* cb, TimeValue t, INode* node,
+                             ModContext* mc) override;
+    void GetSubObjectTMs(SubObjAxisCallback* cb, TimeValue t, INode* node, ModContext* mc) override;
+
     // Modifier
     void FreeCaches() override { cachedMesh.FreeAll(); }
     ChannelMask ChannelsUsed() override { return ALL_CHANNELS; }
@@ -93,6 +108,11 @@ class PlanksetMod : public Modifier {
                    const std::vector<float>& tiltAmounts, const std::vector<float>& tiltMins,
                    const std::vector<float>& tiltExtents, const std::vector<float>& uOffsets,
                    const std::vector<float>& vOffsets, const Matrix3* directionRotation);
+
+    // Presets: writes the parameters to an INI file chosen in the host's save dialog, or sets
+    // them from one chosen in the open dialog. Cancelled dialogs and failures change nothing.
+    void SavePreset();
+    void LoadPreset();
 
     // Process-wide: the host modifier applied to the base before clipping, created by the first
     // instance and never released.

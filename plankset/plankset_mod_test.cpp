@@ -25,6 +25,8 @@ TEST_F(ModTest, LocksCopyTheMasterOnlyWhileOn) {
         {MinRowOffset, RowOffset_L, MaxRowOffset},
         {Bevel, BevelL, Outline},
     };
+    // The pairs' own ordering is the accessor's matter, tested with it.
+    testing::ClampingOff unclamped;
     for (const Link& l : links) {
         SCOPED_TRACE(::testing::Message() << "master " << l.master);
         SetInt(l.lock, 0);

@@ -2,13 +2,14 @@
 
 #include <cfloat>
 
+#include "plankset/minmax_accessor.h"
 #include "plankset/plankset_mod.h"
 #include "plankset/resources/resource.h"
 
 namespace plankset {
 namespace {
 // The largest finite float: the open upper end of the distance ranges.
-constexpr double kLargest = FLT_MAX;
+constexpr double kLargest = static_cast<double>(FLT_MAX);
 }  // namespace
 
 // The ids, internal names, types and declaration order below are the format of saved scenes
@@ -42,6 +43,7 @@ ParamBlockDesc2 MakePlanksetParamBlockDesc() {
         // Board size
         Length, L"Length", TYPE_WORLD, 0, IDS_LENGTH,
             p_default, 1000.0f, p_range, 0.0, kLargest,
+            p_accessor, &theMinMaxAccessor,
             p_ui, RolloutBoardSizeStandard, TYPE_SPINNER, EDITTYPE_UNIVERSE, 1514, 1515,
                 SPIN_AUTOSCALE,
             p_uix, RolloutBoardSizeHerringbone, p_uix, RolloutBoardSizeChevron,
@@ -53,6 +55,7 @@ ParamBlockDesc2 MakePlanksetParamBlockDesc() {
             p_end,
         Length_R, L"Length_R", TYPE_WORLD, 0, IDS_LENGTH_R,
             p_default, 1000.0f, p_range, 0.0, kLargest,
+            p_accessor, &theMinMaxAccessor,
             p_ui, RolloutBoardSizeStandard, TYPE_SPINNER, EDITTYPE_UNIVERSE, 1528, 1529,
                 SPIN_AUTOSCALE,
             p_end,
@@ -63,6 +66,7 @@ ParamBlockDesc2 MakePlanksetParamBlockDesc() {
             p_end,
         Width, L"Width", TYPE_WORLD, 0, IDS_WIDTH,
             p_default, 70.0f, p_range, 0.0, kLargest,
+            p_accessor, &theMinMaxAccessor,
             p_ui, RolloutBoardSizeStandard, TYPE_SPINNER, EDITTYPE_UNIVERSE, 1516, 1517,
                 SPIN_AUTOSCALE,
             p_uix, RolloutBoardSizeHerringbone, p_uix, RolloutBoardSizeChevron,
@@ -73,6 +77,7 @@ ParamBlockDesc2 MakePlanksetParamBlockDesc() {
             p_end,
         Width_R, L"Width_R", TYPE_WORLD, 0, IDS_WIDTH_R,
             p_default, 70.0f, p_range, 0.0, kLargest,
+            p_accessor, &theMinMaxAccessor,
             p_ui, RolloutBoardSizeStandard, TYPE_SPINNER, EDITTYPE_UNIVERSE, 1531, 1532,
                 SPIN_AUTOSCALE,
             p_end,
@@ -115,11 +120,13 @@ ParamBlockDesc2 MakePlanksetParamBlockDesc() {
         // Variation per board
         MaxRotation, L"MaxRotation", TYPE_PCNT_FRAC, 0, IDS_ROTATION,
             p_default, 0.0f, p_range, 0.0, 100.0,
+            p_accessor, &theMinMaxAccessor,
             p_ui, RolloutVariationPerBoard, TYPE_SPINNER, EDITTYPE_FLOAT, 1021, 1022,
                 SPIN_AUTOSCALE,
             p_end,
         Rotation_R, L"Rotation_R", TYPE_PCNT_FRAC, 0, IDS_ROTATION_R,
             p_default, 0.0f, p_range, 0.0, 100.0,
+            p_accessor, &theMinMaxAccessor,
             p_ui, RolloutVariationPerBoard, TYPE_SPINNER, EDITTYPE_FLOAT, 1023, 1024,
                 SPIN_AUTOSCALE,
             p_end,
@@ -130,11 +137,13 @@ ParamBlockDesc2 MakePlanksetParamBlockDesc() {
             p_end,
         Offset_X, L"Offset_X", TYPE_FLOAT, 0, IDS_OFFSET_X,
             p_default, 0.0f, p_range, 0.0, kLargest,
+            p_accessor, &theMinMaxAccessor,
             p_ui, RolloutVariationPerBoard, TYPE_SPINNER, EDITTYPE_UNIVERSE, 1027, 1028,
                 SPIN_AUTOSCALE,
             p_end,
         Offset_X_R, L"Offset_X_R", TYPE_FLOAT, 0, IDS_OFFSET_X_R,
             p_default, 0.0f, p_range, 0.0, kLargest,
+            p_accessor, &theMinMaxAccessor,
             p_ui, RolloutVariationPerBoard, TYPE_SPINNER, EDITTYPE_UNIVERSE, 1029, 1030,
                 SPIN_AUTOSCALE,
             p_end,
@@ -145,11 +154,13 @@ ParamBlockDesc2 MakePlanksetParamBlockDesc() {
             p_end,
         Offset_Y, L"Offset_Y", TYPE_FLOAT, 0, IDS_OFFSET_Y,
             p_default, 0.0f, p_range, 0.0, kLargest,
+            p_accessor, &theMinMaxAccessor,
             p_ui, RolloutVariationPerBoard, TYPE_SPINNER, EDITTYPE_UNIVERSE, 1033, 1034,
                 SPIN_AUTOSCALE,
             p_end,
         Offset_Y_R, L"Offset_Y_R", TYPE_FLOAT, 0, IDS_OFFSET_Y_R,
             p_default, 0.0f, p_range, 0.0, kLargest,
+            p_accessor, &theMinMaxAccessor,
             p_ui, RolloutVariationPerBoard, TYPE_SPINNER, EDITTYPE_UNIVERSE, 1035, 1036,
                 SPIN_AUTOSCALE,
             p_end,
@@ -164,11 +175,13 @@ ParamBlockDesc2 MakePlanksetParamBlockDesc() {
             p_end,
         Tilt, L"Tilt", TYPE_FLOAT, 0, IDS_TILT,
             p_default, 0.0f, p_range, 0.0, kLargest,
+            p_accessor, &theMinMaxAccessor,
             p_ui, RolloutVariationPerBoard, TYPE_SPINNER, EDITTYPE_FLOAT, 1039, 1040,
                 SPIN_AUTOSCALE,
             p_end,
         Tilt_R, L"Tilt_R", TYPE_FLOAT, 0, IDS_TILT_R,
             p_default, 0.0f, p_range, 0.0, kLargest,
+            p_accessor, &theMinMaxAccessor,
             p_ui, RolloutVariationPerBoard, TYPE_SPINNER, EDITTYPE_FLOAT, 1041, 1042,
                 SPIN_AUTOSCALE,
             p_end,
@@ -206,6 +219,7 @@ ParamBlockDesc2 MakePlanksetParamBlockDesc() {
             p_end,
         MinRowOffset, L"MinRowOffset", TYPE_PCNT_FRAC, 0, IDS_MIN_ROW_OFFSET,
             p_default, 0.2f, p_range, 0.0, 100.0,
+            p_accessor, &theMinMaxAccessor,
             p_ui, RolloutBoardSizeStandard, TYPE_SPINNER, EDITTYPE_FLOAT, 1536, 1537,
                 SPIN_AUTOSCALE,
             p_end,
@@ -323,6 +337,7 @@ ParamBlockDesc2 MakePlanksetParamBlockDesc() {
             p_end,
         MaxRowOffset, L"MaxRowOffset", TYPE_PCNT_FRAC, 0, IDS_MAX_ROW_OFFSET,
             p_default, 0.2f, p_range, 0.0, 100.0,
+            p_accessor, &theMinMaxAccessor,
             p_ui, RolloutBoardSizeStandard, TYPE_SPINNER, EDITTYPE_FLOAT, 1551, 1550,
                 SPIN_AUTOSCALE,
             p_end,

@@ -35,8 +35,7 @@ void ClassDesc2::BeginEditParams(IObjParam* ip, ReferenceMaker* obj, ULONG flags
         for (const ParamMapDef& m : d->maps) {
             bool wanted = m.testFlags == 0 || (static_cast<ULONG>(m.testFlags) & flags) != 0;
             if (!wanted || block->GetMap(m.id)) continue;
-            auto* map = new IParamMap2(block, m);
-            block->openMaps.push_back(map);
+            block->OpenMap(m.id);
             if (m.dlgProc) m.dlgProc->SetThing(dynamic_cast<ReferenceTarget*>(obj));
         }
     }
@@ -47,8 +46,7 @@ void ClassDesc2::EndEditParams(IObjParam* ip, ReferenceMaker* obj, ULONG flags, 
     for (ParamBlockDesc2* d : pbDescs) {
         IParamBlock2* block = obj->GetParamBlockByID(d->ID);
         if (!block) continue;
-        for (IParamMap2* m : block->openMaps) delete m;
-        block->openMaps.clear();
+        block->CloseAllMaps();
     }
 }
 
@@ -91,8 +89,7 @@ ParamDlg* ClassDesc2::CreateParamDlgs(HWND hwMtlEdit, IMtlParams* imp, Reference
         IParamBlock2* block = obj->GetParamBlockByID(d->ID);
         if (!block) continue;
         for (const ParamMapDef& m : d->maps) {
-            if (block->GetMap(m.id)) continue;
-            block->openMaps.push_back(new IParamMap2(block, m));
+            block->OpenMap(m.id);
         }
     }
     return new AutoParamDlg(this, obj);

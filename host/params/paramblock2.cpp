@@ -715,6 +715,29 @@ IParamMap2* IParamBlock2::GetMap(MapID id) const {
     return nullptr;
 }
 
+IParamMap2* IParamBlock2::OpenMap(MapID id) {
+    if (IParamMap2* open = GetMap(id)) return open;
+    const ParamMapDef* def = desc->GetMapDef(id);
+    if (!def) return nullptr;
+    auto* map = new IParamMap2(this, *def);
+    openMaps.push_back(map);
+    return map;
+}
+
+void IParamBlock2::CloseMap(MapID id) {
+    for (auto it = openMaps.begin(); it != openMaps.end(); ++it) {
+        if ((*it)->GetMapID() != id) continue;
+        delete *it;
+        openMaps.erase(it);
+        return;
+    }
+}
+
+void IParamBlock2::CloseAllMaps() {
+    for (IParamMap2* m : openMaps) delete m;
+    openMaps.clear();
+}
+
 ReferenceTarget* IParamBlock2::Clone(RemapDir& remap) {
     auto* copy = new IParamBlock2(desc, nullptr);
     copy->values = values;

@@ -76,6 +76,8 @@ struct PBArg {
     PBArg(long v) : value(static_cast<long long>(v)) {}
     PBArg(unsigned long v) : value(static_cast<long long>(v)) {}
     PBArg(bool v) : value(static_cast<long long>(v)) {}
+    // A float default widens to double, as it would through the host's variable argument list.
+    PBArg(float v) : value(static_cast<double>(v)) {}
     PBArg(double v) : value(v) {}
     PBArg(ParamTag v) : value(v) {}
     PBArg(ControlType2 v) : value(v) {}
@@ -245,8 +247,16 @@ class IParamBlock2 : public ReferenceTarget {
     // this block; -1 when neither knows it.
     ParamID FindParam(const wchar_t* name) const;
 
-    // The open map of map id, or null.
+    // The open map of map id, or null: a map exists only while its rollout is open.
     IParamMap2* GetMap(MapID id = 0) const;
+    // Opens the rollout of map id of the description (the rollout builder's and the tests'
+    // way in); gives the open map, the one already open, or null for a map the description
+    // lacks.
+    IParamMap2* OpenMap(MapID id);
+    // Closes the rollout of map id; its map and the limits set on it go away.
+    void CloseMap(MapID id);
+    // Closes every open rollout of the block.
+    void CloseAllMaps();
 
     // ReferenceMaker: the textures of the texture parameters.
     int NumRefs() override;

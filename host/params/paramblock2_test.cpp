@@ -736,6 +736,28 @@ TEST_F(ParamBlockTest, MapKeepsTheLastRangeOfEachParameter) {
     cd.EndEditParams(nullptr, &owner, 0, nullptr);
 }
 
+TEST_F(ParamBlockTest, OneRolloutOpensAndClosesOnItsOwn) {
+    Owner owner;
+    IParamBlock2* pb = MakeBlock(owner);
+    EXPECT_EQ(pb->OpenMap(7), nullptr) << "a map the description lacks";
+    IParamMap2* one = pb->OpenMap(1);
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(pb->OpenMap(1), one) << "an open map stays the one map";
+    EXPECT_EQ(OpenMaps(pb), std::vector<MapID>{1});
+    one->SetRange(kLength, 1.0f, 2.0f);
+
+    pb->OpenMap(3);
+    pb->CloseMap(1);
+    EXPECT_EQ(pb->GetMap(1), nullptr);
+    EXPECT_EQ(OpenMaps(pb), std::vector<MapID>{3});
+
+    // A reopened rollout starts without the limits of the closed one.
+    float low = 0.0f, high = 0.0f;
+    EXPECT_FALSE(pb->OpenMap(1)->GetRange(kLength, low, high));
+    pb->CloseAllMaps();
+    EXPECT_TRUE(OpenMaps(pb).empty());
+}
+
 // ---------------------------------------------------------------------------------------------
 // String resources of the class's module
 

@@ -2,9 +2,12 @@
 // the command modes of sub-object transforms.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "host/base/win_types.h"
+#include "host/base/wstr.h"
 
 class Modifier;
 class ReferenceTarget;
@@ -75,5 +78,50 @@ class Interface {
     HWND mainWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x1000));
 };
 
+// The list of file types a file dialog offers: descriptions and patterns, appended in pairs.
+class FilterList {
+  public:
+    // Adds one entry (a description or the pattern that follows it).
+    void Append(const wchar_t* entry) { entries.emplace_back(entry ? entry : L""); }
+    int Count() const { return static_cast<int>(entries.size()); }
+    const wchar_t* operator[](int i) const { return entries[static_cast<std::size_t>(i)].c_str(); }
+
+  private:
+    std::vector<std::wstring> entries;
+};
+
+// One file dialog as the host was asked to show it. The handler that answers it may fill in
+// fileName and change initialDir; both go back to the caller.
+struct FileDialogRequest {
+    bool save = false;  // the save-as dialog, else the open dialog
+    HWND parent = nullptr;
+    std::wstring title;
+    std::wstring fileName;
+    std::wstring initialDir;
+    std::vector<std::wstring> filters;
+};
+// Answers a file dialog: true for a confirmed file, false for cancel. The default cancels.
+using FileDialogHandler = std::function<bool(FileDialogRequest&)>;
+void SetFileDialogHandler(FileDialogHandler handler);
+// Every file dialog shown since the last clear, as it was asked, in order.
+const std::vector<FileDialogRequest>& FileDialogLog();
+void ClearFileDialogLog();
+
+// The core interface of later hosts: the main window by its own name and the file dialogs.
+class Interface8 : public Interface {
+  public:
+    // The host's main window (parent of the file dialogs).
+    virtual HWND GetMAXHWnd() { return mainWindow; }
+    // Shows the save-as dialog; true when a file was chosen, its path then in filename.
+    // initialDir is where the dialog starts, and the dialog may change it.
+    virtual bool DoMaxSaveAsDialog(HWND parent, const WStr& title, WStr& filename, WStr& initialDir,
+                                   FilterList& extensionList);
+    // Shows the open dialog; as DoMaxSaveAsDialog.
+    virtual bool DoMaxOpenDialog(HWND parent, const WStr& title, WStr& filename, WStr& initialDir,
+                                 FilterList& extensionList);
+};
+
 // The process's one core interface.
 Interface* GetCOREInterface();
+// The same object, as the later hosts' interface.
+Interface8* GetCOREInterface8();

@@ -4,12 +4,16 @@
 
 #include "host/geom/box3.h"
 #include "host/geom/matrix3.h"
+#include "host/geom/quat.h"
 #include "host/mesh/mesh.h"
 #include "host/refs/interval.h"
 #include "host/refs/reference.h"
 #include "host/scene/core_interface.h"
+#include "host/scene/subobject.h"
 
 class CreateMouseCallBack;
+class INode;
+class ModContext;
 
 using ChannelMask = DWORD;
 constexpr ChannelMask ALL_CHANNELS = 0x23FF;
@@ -29,6 +33,37 @@ class BaseObject : public ReferenceTarget {
     virtual const wchar_t* GetObjectName(bool localized) {
         (void)localized;
         return GetObjectName();
+    }
+
+    // Sub-object levels: their number and each level's type (level i + 1), null past the end.
+    virtual int NumSubObjTypes() { return 0; }
+    virtual ISubObjType* GetSubObjType(int i) {
+        (void)i;
+        return nullptr;
+    }
+    // The user entered level (0: the object itself); the object may set the modes for it.
+    virtual void ActivateSubobjSel(int level, XFormModes& modes) { (void)level, (void)modes; }
+    // One increment of the host's transform tools at the current sub-object level: partm is
+    // the frame of the part, tmAxis that of the transform axis, val the increment.
+    virtual void Move(TimeValue t, Matrix3& partm, Matrix3& tmAxis, Point3& val,
+                      BOOL localOrigin = FALSE) {
+        (void)t, (void)partm, (void)tmAxis, (void)val, (void)localOrigin;
+    }
+    virtual void Rotate(TimeValue t, Matrix3& partm, Matrix3& tmAxis, Quat& val,
+                        BOOL localOrigin = FALSE) {
+        (void)t, (void)partm, (void)tmAxis, (void)val, (void)localOrigin;
+    }
+    virtual void Scale(TimeValue t, Matrix3& partm, Matrix3& tmAxis, Point3& val,
+                       BOOL localOrigin = FALSE) {
+        (void)t, (void)partm, (void)tmAxis, (void)val, (void)localOrigin;
+    }
+    // Where the gizmos of the current level are, reported to cb.
+    virtual void GetSubObjectCenters(SubObjAxisCallback* cb, TimeValue t, INode* node,
+                                     ModContext* mc) {
+        (void)cb, (void)t, (void)node, (void)mc;
+    }
+    virtual void GetSubObjectTMs(SubObjAxisCallback* cb, TimeValue t, INode* node, ModContext* mc) {
+        (void)cb, (void)t, (void)node, (void)mc;
     }
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "host/scene/object.h"
+#include "plankset/minmax_accessor.h"
 #include "plankset/plankset_mod.h"
 #include "plankset/plankset_params.h"
 
@@ -15,6 +16,16 @@ class OriginNode : public INode {
   public:
     Matrix3 GetObjectTM(TimeValue, Interval*) override { return Matrix3(); }
     ULONG GetHandle() override { return 1; }
+};
+
+// While it lives, pair parameters are stored as given, as a preset load writes them, so that a
+// test can set a pair in either order, or crossed.
+class ClampingOff {
+  public:
+    ClampingOff() { theMinMaxAccessor.DisableClamping(); }
+    ~ClampingOff() { theMinMaxAccessor.EnableClamping(); }
+    ClampingOff(const ClampingOff&) = delete;
+    ClampingOff& operator=(const ClampingOff&) = delete;
 };
 
 class ModifierFixture : public ::testing::Test {

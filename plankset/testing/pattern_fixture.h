@@ -36,12 +36,14 @@ class PatternFixture : public ModifierFixture {
         bool on;
     };
 
-    // Sets a pattern's parameters as the host would: its locks and the offset lock off first, so
-    // that setting a master does not overwrite its partner, then the pattern's own values
-    // (setOwnValues()) and the common ones, then the locks as given, the offset lock last.
+    // Sets a pattern's parameters as a preset load would: clamping off, so that the ranges may
+    // come crossed; its locks and the offset lock off first, so that setting a master does not
+    // overwrite its partner, then the pattern's own values (setOwnValues()) and the common ones,
+    // then the locks as given, the offset lock last.
     template <typename SetOwnValues>
     void ApplyParams(const CommonPatternParams& p, std::initializer_list<LockSetting> ownLocks,
                      SetOwnValues setOwnValues) {
+        ClampingOff unclamped;
         for (const LockSetting& l : ownLocks) SetInt(l.lock, 0);
         SetInt(Offset_L, 0);
         setOwnValues();
