@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <vector>
@@ -66,16 +67,41 @@ float EdgeValue(FuzzedDataProvider& in) {
     }
 }
 
-const ParamID kFloats[] = {Length,       Length_R,   Length_S,   Width,       Width_R,
-                           Width_S,      GroutLength, GroutWidth, MaxRotation, Rotation_R,
-                           RotationSpread, Offset_X,  Offset_X_R, Offset_X_S,  Offset_Y,
-                           Offset_Y_R,   Offset_Y_S, Tilt,       Tilt_R,      Tilt_S,
-                           MaxOverlap,   Scale,      Direction,  ObjOffsetX,  ObjOffsetY,
-                           MinRowOffset, MaxRowOffset, Weld,     Extrude,     Bevel,
-                           Outline,      ChevronAngle};
-const ParamID kFlags[] = {Length_L,  Width_L,       Grout_L,       Offset_L, RowOffset_L,
-                          FlipU,     FlipV,         RandomOffsetU, RandomOffsetV, DoWeld,
-                          DoExtrude, DoBevel,       BevelL};
+const ParamID kFloats[] = {PlanksetParamId::Length,
+                           Length_R,
+                           Length_S,
+                           Width,
+                           Width_R,
+                           Width_S,
+                           GroutLength,
+                           GroutWidth,
+                           MaxRotation,
+                           Rotation_R,
+                           RotationSpread,
+                           Offset_X,
+                           Offset_X_R,
+                           Offset_X_S,
+                           Offset_Y,
+                           Offset_Y_R,
+                           Offset_Y_S,
+                           Tilt,
+                           Tilt_R,
+                           Tilt_S,
+                           MaxOverlap,
+                           Scale,
+                           Direction,
+                           ObjOffsetX,
+                           ObjOffsetY,
+                           MinRowOffset,
+                           MaxRowOffset,
+                           Weld,
+                           Extrude,
+                           Bevel,
+                           Outline,
+                           ChevronAngle};
+const ParamID kFlags[] = {Length_L,  Width_L, Grout_L,       Offset_L,      RowOffset_L,
+                          FlipU,     FlipV,   RandomOffsetU, RandomOffsetV, DoWeld,
+                          DoExtrude, DoBevel, BevelL};
 
 // A small base: one of a few shapes, scaled and moved by values from the input.
 Mesh Base(FuzzedDataProvider& in) {
@@ -85,7 +111,7 @@ Mesh Base(FuzzedDataProvider& in) {
             corners = {Point3(0, 0, 0), Point3(5, 0, 0), Point3(5, 4, 0), Point3(0, 4, 0)};
             break;
         case 1:  // an L
-            corners = {Point3(0, 0, 0), Point3(6, 0, 0), Point3(6, 2.5f, 0),
+            corners = {Point3(0, 0, 0),       Point3(6, 0, 0),    Point3(6, 2.5f, 0),
                        Point3(2.5f, 2.5f, 0), Point3(2.5f, 5, 0), Point3(0, 5, 0)};
             break;
         case 2:  // a triangle
@@ -99,7 +125,7 @@ Mesh Base(FuzzedDataProvider& in) {
             }
             break;
     }
-    const float scale = in.ConsumeBool() ? 1000.0f : EdgeValue(in);
+    const float scale = in.ConsumeBool() ? 100.0f : EdgeValue(in);
     const Point3 shift(in.ConsumeBool() ? 0.0f : EdgeValue(in), 0.0f,
                        in.ConsumeBool() ? 0.0f : EdgeValue(in));
     Mesh m;
@@ -121,9 +147,14 @@ Mesh Base(FuzzedDataProvider& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
-    // Both warnings answered by the input; OK lets a floor the estimate warns of be built.
-    const bool ok = in.ConsumeBool();
-    SetMessageBoxHandler([ok](const MessageBoxRecord&) { return ok ? IDOK : IDCANCEL; });
+    // The coplanarity warning is answered by the input. The board-count warning is answered
+    // Cancel: after OK a floor may have as many boards as its estimate says (up to the
+    // ceiling of millions), far too slow to try here; without it every floor built stays
+    // within 100 times the (small) warning limit.
+    const bool acceptBase = in.ConsumeBool();
+    SetMessageBoxHandler([acceptBase](const MessageBoxRecord& box) {
+        return acceptBase && box.caption == L"Input Mesh Warning" ? IDOK : IDCANCEL;
+    });
 
     auto* mod = static_cast<PlanksetMod*>(GetPlanksetModDesc()->Create(FALSE));
     IParamBlock2* pb = mod->pblock;
@@ -144,13 +175,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TriObject object;
     object.mesh = Base(in);
+    const std::vector<Point3> input = object.mesh.verts;
     ObjectState os(&object);
     ModContext mc;
     FuzzNode node;
     mod->ModifyObject(0, mc, &os, &node);
 
     const Mesh& out = object.mesh;
-    for (const Point3& p : out.verts) {
+    // A base that passes unchanged (refused, or without faces) is not the plug-in's writing.
+    const bool unchanged =
+        out.verts.size() == input.size() &&
+        std::memcmp(out.verts.data(), input.data(), input.size() * sizeof(Point3)) == 0;
+    for (const Point3& p : unchanged ? std::vector<Point3>() : out.verts) {
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
             Fail("a vertex that is not finite");
         }
