@@ -18,6 +18,8 @@ constexpr int kShareSearchSteps = 24;
 // (which always unfolds it). A fold is undone in one round nearly always; a second round mends
 // what shortening one vertex did to a face beside it.
 constexpr int kMaxShorteningRounds = 8;
+// Passes that drop the moves of faces still folded before every move is dropped.
+constexpr int kMaxDropPasses = 4;
 // A cap face counts as folded only when its far corner lies beyond its base line by more than
 // one float step at the face's coordinates: the positions are floats, and a sliver of a cap
 // thinner than that (an ear that the triangulation cut along a straight side, say) has no side
@@ -53,7 +55,8 @@ class OutlineMoves {
     // The vertex where it lands with the given share of its move.
     Point3 At(DWORD v, bool moved, float s) const {
         const Point3& p = mesh.verts[v];
-        if (!moved || v >= static_cast<DWORD>(dirs.Count())) return p;
+        // Without its move a vertex stays exactly where it is, whatever the direction holds.
+        if (!moved || s == 0.0f || v >= static_cast<DWORD>(dirs.Count())) return p;
         // As MeshDelta::Bevel moves it: the shortened direction times the outline.
         return p + (dirs.data()[v] * s) * outline;
     }
@@ -89,6 +92,7 @@ class OutlineMoves {
     // Whether the face, with the moves as they stand, has not folded. A face of no area in
     // the plane (a vertical chamfer face, or one whose moved vertices stay put) has not.
     bool Kept(const KeptFace& f) const {
+        if (Unmoved(f)) return true;
         const double h = Height(f, 1.0f);
         return h == 0.0 || h >= f.least - f.allowance;
     }
@@ -120,6 +124,16 @@ class OutlineMoves {
         }
         return sound;
     }
+
+    // Whether none of the face's moved vertices keeps any of its move: it is as it was.
+    bool Unmoved(const KeptFace& f) const {
+        for (int i = 0; i < 3; ++i) {
+            if (f.moved[i] && share[f.v[i]] != 0.0f) return false;
+        }
+        return true;
+    }
+
+    void DropAll() { std::fill(share.begin(), share.end(), 0.0f); }
 
     void Scale(const KeptFace& f, float scale) {
         for (int i = 0; i < 3; ++i) {
@@ -171,7 +185,9 @@ std::vector<KeptFace> FacesToKeep(const Mesh& m, const OutlineMoves& moves) {
 }  // namespace
 
 void LimitOutlineDirs(const Mesh& mesh, float outline, Tab<Point3>& dirs) {
-    if (!(outline < 0.0f)) return;
+    // An inset beyond single precision moves every vertex to no number; the floor leaves such
+    // boards out, and there is nothing to limit.
+    if (!(outline < 0.0f) || !std::isfinite(outline)) return;
     OutlineMoves moves(mesh, outline, dirs);
     const std::vector<KeptFace> faces = FacesToKeep(mesh, moves);
 
@@ -192,8 +208,13 @@ void LimitOutlineDirs(const Mesh& mesh, float outline, Tab<Point3>& dirs) {
         }
     }
     // What the rounds left folded loses its moves: a face whose moved vertices stay put is as
-    // it was, so each pass drops at least one more vertex's move until nothing folds.
-    while (folded) {
+    // it was. Dropping moves can fold a face beside; after a few passes the caps keep no move at
+    // all (each chamfer then stands vertical), which nothing can fold.
+    for (int pass = 0; folded; ++pass) {
+        if (pass == kMaxDropPasses) {
+            moves.DropAll();
+            break;
+        }
         folded = false;
         for (const KeptFace& f : faces) {
             if (moves.Kept(f)) continue;

@@ -178,7 +178,10 @@ TEST(LimitOutlineDirs, CornersFarFromTheFoldKeepTheirMiters) {
 TEST(LimitOutlineDirs, NoInsetChangesNothing) {
     const Mesh sliver =
         Fan({Point3(0, 0, 0), Point3(10, 0, 0), Point3(10, 0.3f, 0), Point3(0, 0.3f, 0)});
-    for (float outline : {0.0f, 0.5f, std::numeric_limits<float>::quiet_NaN()}) {
+    // An inset beyond single precision (which moved every vertex to no number, and once kept
+    // the limit searching for ever) has nothing to limit either.
+    for (float outline : {0.0f, 0.5f, std::numeric_limits<float>::quiet_NaN(),
+                          -std::numeric_limits<float>::infinity()}) {
         const Inset r = InsetCap(sliver, outline);
         for (int v = 0; v < r.full.Count(); ++v) {
             EXPECT_TRUE(SameBits(r.full[v], r.limited[v])) << outline;
