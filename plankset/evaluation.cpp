@@ -63,10 +63,6 @@ int RunawayBoardLimit(int warnMaxBoard, float estimate) {
                                                                    : PlanksetMod::kBoardCeiling;
 }
 
-bool Finite(const Point3& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 // Scales a face's corners down by 2^-64 (exactly, but for parts below 1e-19 that cannot
 // matter beside corners this large) so that its edges, their cross product and its length stay
 // within single precision.

@@ -8,10 +8,6 @@ namespace plankset {
 
 namespace {
 
-bool Finite(const Point3& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 // Material ids are 16 bits.
 constexpr std::size_t kMaterialIds = 1u << 16;
 

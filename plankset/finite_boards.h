@@ -4,9 +4,17 @@
 // that is not finite; its draws were made all the same, so every other board is as it was.
 #pragma once
 
+#include <cmath>
+
+#include "host/geom/point3.h"
 #include "host/mesh/mesh.h"
 
 namespace plankset {
+
+// Whether all three coordinates are finite.
+inline bool Finite(const Point3& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
 // Removes from the mesh every face of every board (the faces of one material id, the board
 // index in 16 bits) that uses a vertex that is not finite, with their map faces and selection
