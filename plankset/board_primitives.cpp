@@ -1,6 +1,8 @@
 #include "plankset/board_primitives.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "host/geom/matrix3.h"
 #include "host/geom/quat.h"
@@ -45,6 +47,21 @@ float RandomSkewed(float a, float b, float c) {
     float u = Rand01();
     float e = SkewCurve(u, c);
     return (b - a) * e + a;
+}
+
+float LargestSkewed(float a, float b, float c) {
+    // With a skew from 0 to 1 the curve stays within [0, 1] and reaches both ends (output 0
+    // gives 0, output 32767 gives 1), so one of the two ends is the largest value.
+    if (c >= 0.0f && c <= 1.0f) return std::max((b - a) * 0.0f + a, (b - a) * 1.0f + a);
+    // Outside that range the curve leaves [0, 1]: try every output the generator can give.
+    float largest = -std::numeric_limits<float>::infinity();
+    for (int output = 0; output <= static_cast<int>(kRandMax); ++output) {
+        const float u = static_cast<float>(output) / kRandMax;
+        const float value = (b - a) * SkewCurve(u, c) + a;
+        // A value that is not a number moves no loop on; it is no candidate.
+        if (value > largest) largest = value;
+    }
+    return largest;
 }
 
 float MaxRotationForFit(float a, float b, float c) {

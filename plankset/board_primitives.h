@@ -30,6 +30,9 @@ float RandomInRange(float a, float b);
 float SkewCurve(float x, float r);
 // One draw u: (b - a) * SkewCurve(u, c) + a.
 float RandomSkewed(float a, float b, float c);
+// No draw: the largest value RandomSkewed(a, b, c) can return, over every output of the
+// generator (-infinity when none is a number).
+float LargestSkewed(float a, float b, float c);
 // The largest angle by which an a-by-b board (a along the axis considered) can turn about its
 // centre and still reach no more than (a + c) / 2 along that axis; pi when any angle fits.
 float MaxRotationForFit(float a, float b, float c);

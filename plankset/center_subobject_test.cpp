@@ -222,6 +222,9 @@ TEST_F(CenterFloorTest, TurnedCenterTurnsTheBoards) {
     // start there and the base's edges cut the first and last.
     int whole = 0;
     for (const Point3& s : sizes) {
+        // A board that ends within a rounding of the base's edge leaves a sliver of it over the
+        // base, which the clip keeps.
+        if (s.y < 0.01f) continue;
         EXPECT_NEAR(s.y, 1000.0f, 0.01f);
         EXPECT_LE(s.x, 100.01f);
         whole += std::fabs(s.x - 100.0f) < 0.01f;

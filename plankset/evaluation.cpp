@@ -1,7 +1,9 @@
 // The evaluation of the modifier: from the base mesh in the pipeline to the floor that replaces
 // it. Steps run in a fixed order; the seeding and every random draw after it follow one
 // sequence, so the same Seed and parameters give the same floor.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "host/refs/suspend.h"
@@ -9,6 +11,7 @@
 #include "host/win32/message_box.h"
 #include "plankset/board_set.h"
 #include "plankset/center_placement.h"
+#include "plankset/finite_boards.h"
 #include "plankset/plankset_mod.h"
 #include "plankset/plankset_params.h"
 
@@ -43,6 +46,49 @@ Matrix3 RotationOntoZ(const Point3& n) {
     Matrix3 r;
     r.SetAngleAxis(axis, theta);
     return r;
+}
+
+// The board limit of one evaluation: far more boards than the warning limit or, after OK, than
+// the estimate, so that every floor the warning lets through (and the boards its margins add
+// around the box) is laid whole, while a layout the estimate cannot see stops long before it
+// fills the memory. At least kRunawayFactor times 100 boards, whatever the warning limit.
+constexpr double kRunawayFactor = 100.0;
+constexpr double kLeastRunawayBase = 100.0;
+
+int RunawayBoardLimit(int warnMaxBoard, float estimate) {
+    double base = std::max(static_cast<double>(warnMaxBoard), kLeastRunawayBase);
+    if (static_cast<double>(estimate) > base) base = static_cast<double>(estimate);
+    const double limit = kRunawayFactor * base;
+    return limit < static_cast<double>(PlanksetMod::kBoardCeiling) ? static_cast<int>(limit)
+                                                                   : PlanksetMod::kBoardCeiling;
+}
+
+// Scales a face's corners down by 2^-64 (exactly, but for parts below 1e-19 that cannot
+// matter beside corners this large) so that its edges, their cross product and its length stay
+// within single precision.
+constexpr float kLargeFaceScale = 0x1p-64f;
+
+// Face 0's unit normal. Where the cross product of its edges or its length overflows single
+// precision (corners beyond about 1.8e19), the corners are scaled down first, which turns no
+// direction; a face that still gives no finite normal (a corner not finite) gives none (0).
+Point3 UnitFaceNormal(const Mesh& mesh, int f) {
+    const Point3 n = mesh.FaceNormal(f, true);
+    if (Finite(n)) return n;
+    const Face& face = mesh.faces[static_cast<std::size_t>(f)];
+    const Point3 v0 = mesh.verts[face.v[0]] * kLargeFaceScale;
+    const Point3 v1 = mesh.verts[face.v[1]] * kLargeFaceScale;
+    const Point3 v2 = mesh.verts[face.v[2]] * kLargeFaceScale;
+    const Point3 scaled = ((v1 - v0) ^ (v2 - v1)).Normalize();
+    return Finite(scaled) ? scaled : Point3::Origin;
+}
+
+// Face 0's centre; where the sum of its corners overflows, the mean of the thirds.
+Point3 FaceCentre(const Mesh& mesh, int f) {
+    const Point3 c = mesh.FaceCenter(f);
+    if (Finite(c)) return c;
+    const Face& face = mesh.faces[static_cast<std::size_t>(f)];
+    return mesh.verts[face.v[0]] / 3.0f + mesh.verts[face.v[1]] / 3.0f +
+           mesh.verts[face.v[2]] / 3.0f;
 }
 
 }  // namespace
@@ -86,13 +132,13 @@ void PlanksetMod::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INo
     if (mesh.getNumFaces() == 0) return;
 
     // Plane frame: face 0's plane turned onto XY, then the Center sub-object's transform.
-    Point3 n = mesh.FaceNormal(0, true);
+    Point3 n = UnitFaceNormal(mesh, 0);
     // A face 0 of zero area has no normal (it normalises to the zero vector), which would make
     // R a mere scale by cos(acos(0)) and the plane pass through the object's origin: take such
     // a base as facing +Z, in the plane through face 0 parallel to XY.
     if (n == Point3::Origin) n = Point3::ZAxis;
     const Matrix3 R = RotationOntoZ(n);
-    const Point3 c = mesh.FaceCenter(0);
+    const Point3 c = FaceCentre(mesh, 0);
     const float d = n % c;
     const Point3 planeOrigin(n.x * d, n.y * d, n.z * d);
     const Matrix3 C = pblock->GetMatrix3(ModifierCenter, 0, 0);
@@ -152,12 +198,20 @@ void PlanksetMod::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INo
         uScale = 2.0f * length * s;
         vScale = uScale;
     }
-    const float estimate = (patternBox.pmax.y - patternBox.pmin.y) *
-                           (patternBox.pmax.x - patternBox.pmin.x) / (vScale * uScale);
-    if (estimate > static_cast<float>(pblock->GetInt(WarnMaxBoard, 0, 0)) &&
+    float estimate = (patternBox.pmax.y - patternBox.pmin.y) *
+                     (patternBox.pmax.x - patternBox.pmin.x) / (vScale * uScale);
+    // A board of no size or of negative size (a length or scale of 0, -0 or below) gives no
+    // number, or one below 0, or -infinity: none of them is a count of boards, and the floor
+    // they stand for has no end. Such an estimate counts as infinite, so the warning shows.
+    if (!(estimate >= 0.0f)) estimate = std::numeric_limits<float>::infinity();
+    const int warnMaxBoard = pblock->GetInt(WarnMaxBoard, 0, 0);
+    if (estimate > static_cast<float>(warnMaxBoard) &&
         !AskUser(kBoardCountText, kBoardCountCaption)) {
+        // A base whose turn into the plane overflowed keeps only what stayed finite.
+        LeaveOutNonFiniteBoards(mesh);
         return;
     }
+    boardLimit = RunawayBoardLimit(warnMaxBoard, estimate);
 
     Mesh boardMesh;
     switch (pattern) {
@@ -210,6 +264,8 @@ void PlanksetMod::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INo
         mappingFrame.emplace(directionRotation ? *directionRotation : Matrix3());
         PlaceBoards(*planeFromPattern, boardMesh, boards.centres, *mappingFrame);
     }
+    // Boards whose corners overflowed go before the clip, which needs finite coordinates.
+    LeaveOutNonFiniteBoards(boardMesh);
 
     FinishBoards(t, mc, os, node, mesh, boardMesh, s);
     MapBoards(mesh, uScale, vScale, boards.centres, boards.rotations, boards.tiltDirections,
@@ -220,6 +276,8 @@ void PlanksetMod::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INo
     Matrix3 B = Inverse(planeFrame);
     B.SetTrans(planeOrigin);
     B.TransformPoints(mesh.verts.data(), mesh.verts.data(), mesh.getNumVerts(), 12, 12);
+    // And those that overflowed since: in the extrusion, the tilt or the way back.
+    LeaveOutNonFiniteBoards(mesh);
     mesh.InvalidateGeomCache();
 
     cachedMesh = mesh;

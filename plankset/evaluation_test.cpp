@@ -220,6 +220,95 @@ TEST_F(EvaluationTest, BasketWeaveEstimateUsesSubBoardWidth) {
     EXPECT_EQ(BoxesWithCaption(L"Pattern Creation Warning"), 1);
 }
 
+// A length of 0, -0 or below, or a scale of 0, gives boards of no size: however the division
+// comes out (infinity, -infinity, a value below 0, or no number over a box of no area), the
+// estimate counts as infinite and the warning shows.
+TEST_F(EvaluationTest, EstimateOfBoardsWithoutSizeWarns) {
+    struct Case {
+        const char* name;
+        int pattern;
+        ParamID id;
+        float value;
+        Mesh base;
+    };
+    const std::vector<Case> cases = {
+        {"basket weave, length 0", BasketWeave, Length, 0.0f, Rectangle(5000, 4000)},
+        {"basket weave, length 0.1", BasketWeave, Length, 0.1f, Rectangle(5000, 4000)},
+        {"standard, length -0", Standard, Length, -0.0f, Rectangle(5000, 4000)},
+        {"hexagon, length -0", Hexagon, Length, -0.0f, Rectangle(5000, 4000)},
+        {"herringbone, scale 0 over a base of no area", Herringbone, Scale, 0.0f, Rectangle(0, 0)},
+    };
+    answer = IDCANCEL;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearMessageBoxLog();
+        SetInt(FloorPattern, c.pattern);
+        Set(Length, 1000.0f);
+        Set(Scale, 1.0f);
+        Set(c.id, c.value);
+        Evaluate(c.base);
+        EXPECT_EQ(BoxesWithCaption(L"Pattern Creation Warning"), 1);
+    }
+}
+
+// Parameters and bases at the limits of single precision: the arithmetic overflows, and the
+// floor leaves out what overflowed rather than write a vertex that is not finite.
+TEST_F(EvaluationTest, NoVertexWrittenIsNotFinite) {
+    struct Case {
+        const char* name;
+        Mesh base;
+        std::vector<std::pair<ParamID, float>> floats;
+        int answer;
+        int leastVerts;  // what must be left: the base on Cancel, boards otherwise
+    };
+    const float huge = 3.4e38f;
+    const std::vector<Case> cases = {
+        // Face 0's normal overflows: the base became no number on Cancel.
+        {"base beyond 1.8e19, cancelled",
+         Rectangle(4e19f, 3e19f, 0, -2e19f, -1e19f),
+         {},
+         IDCANCEL,
+         4},
+        {"base beyond 1.8e19, boards to match",
+         Rectangle(4e19f, 3e19f, 0, -2e19f, -1e19f),
+         {{Length, 1e19f}, {Width, 1e18f}, {GroutLength, 1e16f}},
+         IDOK,
+         100},
+        {"tilt beyond the largest float",
+         Rectangle(5000, 4000),
+         {{Tilt, huge}, {Scale, 2.0f}},
+         IDOK,
+         0},
+        {"herringbone width near the largest float",
+         Rectangle(5000, 4000),
+         {{FloorPattern, static_cast<float>(Herringbone)}, {Width, huge}},
+         IDOK,
+         0},
+        {"extrusion and bevel near the largest float",
+         Rectangle(5000, 4000),
+         {{Extrude, huge}, {Bevel, huge}},
+         IDOK,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mod->DeleteThis();
+        mod = static_cast<PlanksetMod*>(GetPlanksetModDesc()->Create(FALSE));
+        for (const auto& [id, value] : c.floats) Set(id, value);
+        answer = c.answer;
+        const Mesh m = Evaluate(c.base);
+        EXPECT_GE(m.getNumVerts(), c.leastVerts);
+        int notFinite = 0;
+        for (const Point3& p : m.verts) {
+            notFinite += !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+        }
+        EXPECT_EQ(notFinite, 0);
+        for (const Face& f : m.faces) {
+            for (DWORD v : f.v) ASSERT_LT(v, m.verts.size());
+        }
+    }
+}
+
 TEST_F(EvaluationTest, FloorFollowsTheBaseIntoItsPlane) {
     // A base at height 10 facing +Z: the boards stand on it, 1.5 high by default.
     Mesh raised = Evaluate(Rectangle(2000, 1000, 10.0f));

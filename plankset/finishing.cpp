@@ -6,6 +6,7 @@
 #include "host/mesh/mesh_delta.h"
 #include "host/mesh/mesh_temp_data.h"
 #include "host/mesh/mn_mesh.h"
+#include "host/mesh/outline_limit.h"
 #include "plankset/plankset_mod.h"
 #include "plankset/plankset_params.h"
 
@@ -59,6 +60,9 @@ void ExtrudeAndBevelFaces(Mesh& mesh, BitArray faces, float height, float outlin
     Tab<Point3>* heightDirs = temp.FaceExtDir(kExtrusionType);
     for (int v = 0; v < heightDirs->Count(); ++v) heightDirs->data()[v] = direction;
     Tab<Point3>* outlineDirs = temp.OutlineDir(kExtrusionType);
+    // Caps narrower than the inset, or with edges shorter than it, take less than the full
+    // miter so that they do not fold.
+    LimitOutlineDirs(mesh, outline, *outlineDirs);
     bevel.Bevel(mesh, capVerts, outline, outlineDirs, height, heightDirs);
     bevel.Apply(mesh);
 }

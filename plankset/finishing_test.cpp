@@ -7,6 +7,8 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -546,6 +548,82 @@ TEST_F(FinishedFloorTest, NoBoardReachesOutsideTheBase) {
             << p.x << ", " << p.y;
     }
 }
+
+// Faces of the floor that face down (their unit normal's z below -0.001: a chamfer or cap that
+// turned over), and vertices that the room does not cover.
+struct FoldReport {
+    int facesDown = 0;
+    int vertsOutside = 0;
+    std::string first;
+};
+
+template <typename Covers>
+FoldReport FindFolds(const Mesh& m, Covers covers) {
+    FoldReport r;
+    for (int f = 0; f < m.getNumFaces(); ++f) {
+        const Point3 n = m.FaceNormal(f, true);
+        if (n.z >= -1e-3f) continue;
+        // A sliver thinner than float rounding at these coordinates has no side to face.
+        const Face& face = m.faces[static_cast<std::size_t>(f)];
+        float longest = 0.0f;
+        for (int i = 0; i < 3; ++i) {
+            longest = std::max(longest, (m.getVert(static_cast<int>(face.v[(i + 1) % 3])) -
+                                         m.getVert(static_cast<int>(face.v[i])))
+                                            .Length());
+        }
+        if (m.FaceNormal(f).Length() / longest < 1e-3f) continue;
+        if (r.facesDown++ == 0) {
+            const Point3 p = m.getVert(static_cast<int>(m.faces[static_cast<std::size_t>(f)].v[0]));
+            r.first = "face of board " + std::to_string(m.getFaceMtlIndex(f)) + " at " +
+                      std::to_string(p.x) + ", " + std::to_string(p.y);
+        }
+    }
+    for (const Point3& p : m.verts) {
+        if (!covers(p.x, p.y) && r.vertsOutside++ == 0) {
+            r.first += " vertex at " + std::to_string(p.x) + ", " + std::to_string(p.y);
+        }
+    }
+    return r;
+}
+
+constexpr float kDegree = 0.017453292f;
+
+// The host program's default floor turned by 30 degrees: the clip leaves a board with an edge
+// 0.23 long, whose full miter carried a corner 0.058 outside the room.
+TEST_F(FinishedFloorTest, ShortCutEdgesDoNotFoldTheBevel) {
+    SetInt(FloorPattern, Standard);
+    Set(Direction, 30.0f * kDegree);
+    const Mesh m = Evaluate(Rectangle(5000, 4000, 0.0f, -2500.0f, -2000.0f));
+    ASSERT_GT(m.getNumFaces(), 1000);
+    const FoldReport r = FindFolds(m, [](float x, float y) {
+        return std::abs(x) <= 2500.0f + 1e-3f && std::abs(y) <= 2000.0f + 1e-3f;
+    });
+    EXPECT_EQ(r.facesDown, 0) << r.first;
+    EXPECT_EQ(r.vertsOutside, 0) << r.first;
+}
+
+// Every pattern over the L-shaped room with a hole, straight and at 30 degrees: the clip leaves
+// slivers along the outline and the hole (narrower than twice the inset, or with edges shorter
+// than it), and none of them folds.
+class FoldFreeFloorTest : public FinishedFloorTest,
+                          public ::testing::WithParamInterface<std::tuple<int, float>> {};
+
+TEST_P(FoldFreeFloorTest, NoFaceFacesDownAndNoVertexLeavesTheRoom) {
+    const auto [pattern, degrees] = GetParam();
+    SetInt(FloorPattern, pattern);
+    Set(Direction, degrees * kDegree);
+    const Mesh m = Evaluate(testing::LShapeWithHole::Make());
+    ASSERT_GT(m.getNumFaces(), 200);
+    const FoldReport r =
+        FindFolds(m, [](float x, float y) { return testing::LShapeWithHole::Covers(x, y, 1e-3f); });
+    EXPECT_EQ(r.facesDown, 0) << r.first;
+    EXPECT_EQ(r.vertsOutside, 0) << r.first;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPattern, FoldFreeFloorTest,
+                         ::testing::Combine(::testing::Values(Standard, Herringbone, Chevron,
+                                                              BasketWeave, Hexagon),
+                                            ::testing::Values(0.0f, 30.0f)));
 
 }  // namespace
 }  // namespace plankset

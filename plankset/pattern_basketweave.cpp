@@ -52,14 +52,14 @@ void PlanksetMod::BuildBasketWeavePattern(
         LayoutStep rowStep;
         int k = 0;
         float y = startY;
-        for (int r = 0; y < limitY; ++r) {
+        for (int r = 0; y < limitY && k < boardLimit; ++r) {
             LayoutStep cellStep;
             float x = startX;
-            for (int c = 0; x < W; ++c) {
+            for (int c = 0; x < W && k < boardLimit; ++c) {
                 // Checkerboard: the first cell of the first row is vertical.
                 const bool horizontal = (r + c) % 2 != 0;
                 const float baseRotation = horizontal ? 0.0f : kQuarterTurn;
-                for (int i = 0; i < n; ++i) {
+                for (int i = 0; i < n && k < boardLimit; ++i) {
                     const float a = static_cast<float>(i) * q;
                     const float b = static_cast<float>(i) * q + w;
                     // jitter.x moves a board along its length, jitter.y across it.

@@ -82,12 +82,12 @@ void PlanksetMod::BuildChevronPattern(Box3 patternBox, Mesh& boardMesh,
     LayoutStep rowAdvance;
     int i = 0;
     float rowY = startY;
-    while (canLay && limitY > rowY) {
+    while (canLay && limitY > rowY && i < boardLimit) {
         float x = startX;
         int b = 0;  // the first board of every row is an even board, falling to the right
         LayoutStep boardAdvance;
 
-        while (limitX > x) {
+        while (limitX > x && i < boardLimit) {
             // jitter.x moves the board along its own axis, jitter.y vertically.
             const Jitter jitter = DrawBoardJitter(jitterBounds);
             const bool even = (b & 1) == 0;

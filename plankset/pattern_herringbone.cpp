@@ -62,16 +62,16 @@ void PlanksetMod::BuildHerringbonePattern(
     LayoutStep rowAdvance;
     int i = 0;
     float rowY = startY;
-    while (stepsAdvance && limitY > rowY) {
+    while (stepsAdvance && limitY > rowY && i < boardLimit) {
         float x = startX;
         int K = 0;  // column parity restarts with every row: its first column is even
         LayoutStep columnAdvance;
 
-        while (limitX > x) {
+        while (limitX > x && i < boardLimit) {
             const bool odd = (K & 1) != 0;
             const float N = static_cast<float>(odd ? -1 : 1) * step;
 
-            for (int b = 0; b < n; ++b) {
+            for (int b = 0; b < n && i < boardLimit; ++b) {
                 const float bf = static_cast<float>(b);
                 const float V = x - bf * step;
                 const float Y0 = bf * N + rowY;

@@ -60,10 +60,10 @@ void PlanksetMod::BuildHexagonPattern(Box3 patternBox, Mesh& boardMesh,
     LayoutStep rowStep;
     int k = 0;
     float y = startY;
-    for (int r = 0; canLay && y < limitY; ++r) {
+    for (int r = 0; canLay && y < limitY && k < boardLimit; ++r) {
         LayoutStep tileStep;
         float x = r % 2 != 0 ? oddStartX : evenStartX;
-        while (x < limitX) {
+        while (x < limitX && k < boardLimit) {
             const Jitter jitter = DrawBoardJitter(jitterBounds);
             const Point3 c((pmin.x + x) + jitter.x, (pmin.y + y) + jitter.y, 0.0f);
             Point3 p[6];

@@ -57,20 +57,29 @@ void PlanksetMod::BuildStandardPattern(Box3 patternBox, Mesh& boardMesh,
     const float startX = pb->GetFloat(ObjOffsetX, 0, 0) * (-s) - P;
     const float limitX = boxW + P;
 
+    // A loop ends when its position reaches its limit. Steps of 0 (zero widths or lengths
+    // without grout) are fine as long as a later draw can move the loop on: such a layout ends
+    // by itself, and lays every board its steps give. Once not even the largest step the draws
+    // can give moves the position (no step above 0, or none that changes it in single
+    // precision), the loop would never end: it stops there.
+    const float largestRowStep = LargestSkewed(minW, maxW, widthSkew) + gw;
+    const float largestBoardStep = LargestSkewed(minL, maxL, lengthSkew) + gl;
+
     MeshDelta edit(boardMesh);
-    LayoutStep rowStep;
     int J = 0;
     int i = 0;
     float rowY = startY;
-    while (limitY > rowY) {
+    // A spread beyond its range (from a preset) can step backwards often enough that the rows
+    // or boards drift back for ever; those layouts meet the board limit (every row starts left
+    // of the box, so it lays a board), and so does a row that would never end.
+    while (limitY > rowY && i < boardLimit && J < boardLimit) {
         const float Lw = RandomSkewed(minW, maxW, widthSkew);
         const float dev = rowOffsetLock ? 0.0f : RandomInRange(rowMin, rowMax) - G;
         // fmodf keeps the sign of its first argument: the row starts between -P and P from
         // startX.
         float x = std::fmod((static_cast<float>(J) * G + dev) * (-P), P) + startX;
-        LayoutStep boardStep;
 
-        while (limitX > x) {
+        while (limitX > x && i < boardLimit) {
             const float Q = RandomSkewed(minL, maxL, lengthSkew);
             const Jitter jitter = DrawBoardJitter(jitterBounds);
             const float dx = x - jitter.x;
@@ -110,11 +119,13 @@ void PlanksetMod::BuildStandardPattern(Box3 patternBox, Mesh& boardMesh,
             RotateBoard(edit, v, c, rot);
 
             ++i;
-            if (!boardStep.Advance(x, Q + gl)) break;
+            x = x + (Q + gl);
+            if (!(x + largestBoardStep > x)) break;
         }
 
         ++J;  // every row counts, also one that got no board
-        if (!rowStep.Advance(rowY, Lw + gw)) break;
+        rowY = rowY + (Lw + gw);
+        if (!(rowY + largestRowStep > rowY)) break;
     }
 
     edit.CreateDefaultMapFaces(1);

@@ -199,16 +199,11 @@ TEST_F(StandardPatternTest, ZeroSizedBoxStillGetsBoards) {
     }
 }
 
-// Layouts whose steps do not move on: each must end, and with its draws in order.
+// Layouts whose steps can never move them on (no step above 0, or none that changes the
+// position in single precision) end at once.
 TEST_F(StandardPatternTest, LoopsThatCannotAdvanceEnd) {
     std::vector<NamedCase> cases;
     StandardParams p;
-    p.widthLock = false, p.widthR = 0, p.widthS = 0, p.groutLength = 0;
-    cases.push_back({"rows of width 0 without grout", p});
-    p = StandardParams();
-    p.lengthLock = false, p.lengthR = 0, p.lengthS = 0, p.groutLength = 0;
-    cases.push_back({"boards of length 0 without grout", p});
-    p = StandardParams();
     p.length = -500, p.lengthR = -500;
     cases.push_back({"negative length from a script", p});
     p = StandardParams();
@@ -217,11 +212,64 @@ TEST_F(StandardPatternTest, LoopsThatCannotAdvanceEnd) {
     p = StandardParams();
     p.width = -70, p.widthR = -70;
     cases.push_back({"negative width from a script", p});
+    p = StandardParams();
+    p.width = 0, p.widthR = 0, p.groutLength = 0;
+    cases.push_back({"rows of width 0 without grout", p});
     for (const NamedCase& c : cases) {
         SCOPED_TRACE(c.name);
         Apply(c.params);
         Build(Box3(Point3(0, 0, 0), Point3(5000, 4000, 0)), 7);
-        EXPECT_LT(mesh.getNumFaces(), 2000000);
+        EXPECT_LT(mesh.getNumFaces(), 2000);
+    }
+}
+
+// Steps of 0 that a rare draw breaks (a minimum length or width of 0 with skew 0 and no grout:
+// only the output 32767 gives the maximum) end by themselves, and lay every board the steps
+// give: 647,988 boards on a 100 x 100 box.
+TEST_F(StandardPatternTest, LayoutsOfZeroStepsThatEndLayEveryBoard) {
+    std::vector<NamedCase> cases;
+    StandardParams p;
+    p.lengthLock = false, p.lengthR = 0, p.lengthS = 0, p.groutLength = 0;
+    cases.push_back({"boards of length 0 but for a rare one", p});
+    p = StandardParams();
+    p.widthLock = false, p.widthR = 0, p.widthS = 0, p.groutLength = 0;
+    cases.push_back({"rows of width 0 but for a rare one", p});
+    const Box3 box(Point3(0, 0, 0), Point3(100, 100, 0));
+    for (const NamedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Apply(c.params);
+        Build(box, 5);
+        const StandardLayout ref = ReferenceStandard(c.params, box, 5);
+        EXPECT_EQ(mesh.getNumFaces(), static_cast<int>(2 * ref.boards.size()));
+        EXPECT_GT(ref.boards.size(), 64u);
+        EXPECT_EQ(runtime::rand(), Lcg(ref.after).Next());
+    }
+}
+
+// A spread beyond its range (from a preset) steps backwards now and then by far more than the
+// rows or boards move on between: the layout drifts back for ever. It stops at the board limit
+// with every board before it as the steps give it.
+TEST_F(StandardPatternTest, LayoutsThatDriftBackStopAtTheBoardLimit) {
+    std::vector<NamedCase> cases;
+    StandardParams p;
+    p.widthLock = false, p.widthR = 10, p.widthS = -0.05f;
+    cases.push_back({"width spread below 0", p});
+    p = StandardParams();
+    p.lengthLock = false, p.lengthR = 100, p.lengthS = -0.05f;
+    cases.push_back({"length spread below 0", p});
+    const Box3 box(Point3(0, 0, 0), Point3(5000, 4000, 0));
+    for (const NamedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Apply(c.params);
+        mod->boardLimit = 3000;
+        Build(box, 3);
+        EXPECT_EQ(mesh.getNumFaces(), 2 * 3000);
+        // The boards laid are the first of what the steps give.
+        mod->boardLimit = 1000;
+        const Mesh first = (Build(box, 3), mesh);
+        mod->boardLimit = 3000;
+        Build(box, 3);
+        for (int v = 0; v < first.getNumVerts(); ++v) ASSERT_EQ(mesh.getVert(v), first.getVert(v));
     }
 }
 

@@ -137,6 +137,12 @@ class PlanksetMod : public Modifier {
     // 0 once the user refused a base that is not flat: the input then passes unchanged.
     int inputAccepted;
 
+    // The most boards a generator lays in one evaluation: the evaluation sets it far above
+    // what the board-count warning lets through, so that only a layout the estimate cannot see
+    // (one that never ends, or grows with a parameter the estimate does not read) meets it.
+    static constexpr int kBoardCeiling = 1 << 22;
+    int boardLimit = kBoardCeiling;
+
   protected:
     void SetReference(int, RefTargetHandle target) override {
         pblock = dynamic_cast<IParamBlock2*>(target);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -25,6 +26,11 @@ constexpr cInt kRegionPad = 2;
 constexpr std::size_t kFewLoopPoints = 16;
 // The tile grid stays below this many tiles (one byte each).
 constexpr std::size_t kMaxTiles = std::size_t{1} << 22;
+// The grid resolves the base: its unit is the spacing of floats at the base's largest
+// coordinate. Boards reach this many times as far before they are cut down to that square
+// first, so that grid coordinates stay below 2^26 (and their products exact in 64 bits) however
+// large the boards are.
+constexpr float kFarFactor = 2.0f;
 
 bool FiniteXY(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -119,6 +125,9 @@ class FlatIntersection {
 
   private:
     bool FindExtent();
+    // The piece's face as grid triangles (counter-clockwise, appended to corners); a face that
+    // reaches beyond the square of side 2 far is first cut down to it.
+    void AddGridTriangles(const Face& f);
     void BuildBase();
     void BuildPieces();
     cInt TileSize(const GridRect& bounds) const;
@@ -134,15 +143,20 @@ class FlatIntersection {
         return facesInRuns ? piece.firstFace + k
                            : static_cast<std::size_t>(pieceFaces[piece.firstFace + k]);
     }
-    // The box of the piece's corners on the grid (rounding keeps the order of coordinates).
+    // The box of the piece's corners on the grid, cut down to the square of side 2 far
+    // (rounding keeps the order of coordinates).
     GridRect GridBox(const Piece& p) const {
-        return GridRect{grid.ToGrid(p.x0), grid.ToGrid(p.y0), grid.ToGrid(p.x1), grid.ToGrid(p.y1)};
+        return GridRect{grid.ToGrid(Near(p.x0)), grid.ToGrid(Near(p.y0)), grid.ToGrid(Near(p.x1)),
+                        grid.ToGrid(Near(p.y1))};
     }
+    float Near(float v) const { return std::clamp(v, -far, far); }
+    bool IsFar(const Point3& p) const { return std::fabs(p.x) > far || std::fabs(p.y) > far; }
     IntPoint GridPoint(DWORD v) const { return grid.ToGrid(boards.verts[v].x, boards.verts[v].y); }
 
     const Mesh& boards;
     const Mesh& base;
     float extent = 0.0f;
+    float far = 0.0f;  // the half side of the square the grid holds boards in
     FloatGrid grid{1.0f};
     bool failed = false;
 
@@ -181,10 +195,6 @@ bool FlatIntersection::FindExtent() {
     usableBoardFace.assign(boards.faces.size(), 0);
     float m = 0.0f;
     bool anyBoard = false, anyBase = false;
-    auto grow = [&](const Mesh& mesh, const Face& f) {
-        for (DWORD v : f.v)
-            m = std::max({m, std::fabs(mesh.verts[v].x), std::fabs(mesh.verts[v].y)});
-    };
     for (std::size_t i = 0; i < boards.faces.size(); ++i) {
         const Face& f = boards.faces[i];
         if (!UsableCorners(boards, f)) continue;
@@ -193,14 +203,21 @@ bool FlatIntersection::FindExtent() {
             continue;
         usableBoardFace[i] = 1;
         anyBoard = true;
-        grow(boards, f);
     }
+    // Only the base sets the grid: what is kept lies over it, and boards far larger than the
+    // base (a length of 1e9 over a room of 5000) would otherwise coarsen the grid until rows of
+    // boards narrower than its unit vanish.
     for (const Face& f : base.faces) {
         if (!UsableCorners(base, f)) continue;
         anyBase = true;
-        grow(base, f);
+        for (DWORD v : f.v) {
+            m = std::max({m, std::fabs(base.verts[v].x), std::fabs(base.verts[v].y)});
+        }
     }
     extent = m;
+    // Beyond the largest float every board is near.
+    far = m * kFarFactor;
+    if (!std::isfinite(far)) far = std::numeric_limits<float>::max();
     return anyBoard && anyBase && m > 0.0f;
 }
 
@@ -454,15 +471,8 @@ void FlatIntersection::ClipCrossing(Crossing* begin, Crossing* end, const Paths&
 void FlatIntersection::ClipPiece(Piece& piece, const GridRect& box, const Paths& loops) {
     piece.fate = Piece::Fate::kDropped;
     corners.clear();
-    for (std::uint32_t k = 0; k < piece.faceCount; ++k) {
-        const Face& f = boards.faces[FaceOf(piece, k)];
-        IntPoint a = GridPoint(f.v[0]), b = GridPoint(f.v[1]), c = GridPoint(f.v[2]);
-        const std::int64_t turn = Cross(a, b, c);
-        // Smaller than the grid resolves: no area to keep.
-        if (turn == 0) continue;
-        if (turn < 0) std::swap(b, c);
-        corners.insert(corners.end(), {a, b, c});
-    }
+    for (std::uint32_t k = 0; k < piece.faceCount; ++k)
+        AddGridTriangles(boards.faces[FaceOf(piece, k)]);
     if (corners.empty()) return;
     outline.clear();
     OutlineOfFewTriangles(corners.data(), static_cast<int>(corners.size() / 3), outline);
@@ -501,6 +511,64 @@ void FlatIntersection::ClipPiece(Piece& piece, const GridRect& box, const Paths&
     KeepCut(piece);
 }
 
+namespace {
+
+// Where the segment a-b crosses the line x = at (axis 0) or y = at (axis 1), in double from its
+// two ends taken in a fixed order, so that the two faces sharing an edge cut it alike.
+Point3 CrossingAt(Point3 a, Point3 b, int axis, float at) {
+    if (b.x < a.x || (b.x == a.x && b.y < a.y)) std::swap(a, b);
+    const double a0 = axis == 0 ? static_cast<double>(a.x) : static_cast<double>(a.y);
+    const double b0 = axis == 0 ? static_cast<double>(b.x) : static_cast<double>(b.y);
+    const double t = (static_cast<double>(at) - a0) / (b0 - a0);
+    const double a1 = axis == 0 ? static_cast<double>(a.y) : static_cast<double>(a.x);
+    const double b1 = axis == 0 ? static_cast<double>(b.y) : static_cast<double>(b.x);
+    const float other = static_cast<float>(a1 + (b1 - a1) * t);
+    return axis == 0 ? Point3(at, other, 0.0f) : Point3(other, at, 0.0f);
+}
+
+// Cuts the polygon down to the half plane where coordinate axis, times sign, is at most far.
+void CutToHalfPlane(std::vector<Point3>& poly, int axis, float sign, float far) {
+    std::vector<Point3> out;
+    const std::size_t n = poly.size();
+    const auto inside = [&](const Point3& p) { return (axis == 0 ? p.x : p.y) * sign <= far; };
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point3& a = poly[i];
+        const Point3& b = poly[(i + 1) % n];
+        if (inside(a)) out.push_back(a);
+        if (inside(a) != inside(b)) out.push_back(CrossingAt(a, b, axis, sign * far));
+    }
+    poly.swap(out);
+}
+
+}  // namespace
+
+void FlatIntersection::AddGridTriangles(const Face& f) {
+    const Point3& p0 = boards.verts[f.v[0]];
+    const Point3& p1 = boards.verts[f.v[1]];
+    const Point3& p2 = boards.verts[f.v[2]];
+    auto add = [&](IntPoint a, IntPoint b, IntPoint c) {
+        const std::int64_t turn = Cross(a, b, c);
+        // Smaller than the grid resolves: no area to keep.
+        if (turn == 0) return;
+        if (turn < 0) std::swap(b, c);
+        corners.insert(corners.end(), {a, b, c});
+    };
+    if (!IsFar(p0) && !IsFar(p1) && !IsFar(p2)) {
+        add(GridPoint(f.v[0]), GridPoint(f.v[1]), GridPoint(f.v[2]));
+        return;
+    }
+    // Beyond the square nothing is kept, and no grid coordinate may go: cut the face down to
+    // it, and fan the convex polygon that is left.
+    std::vector<Point3> poly = {p0, p1, p2};
+    for (int axis = 0; axis < 2; ++axis) {
+        for (float sign : {1.0f, -1.0f}) CutToHalfPlane(poly, axis, sign, far);
+    }
+    for (std::size_t i = 1; i + 1 < poly.size(); ++i) {
+        add(grid.ToGrid(poly[0].x, poly[0].y), grid.ToGrid(poly[i].x, poly[i].y),
+            grid.ToGrid(poly[i + 1].x, poly[i + 1].y));
+    }
+}
+
 // Whether the clipper gave back the board itself: one polygon without holes, on the board's
 // own corners, with the board's area.
 bool FlatIntersection::SameAsBoard() const {
@@ -531,7 +599,8 @@ int FlatIntersection::OwnVertex(const Piece& piece, const IntPoint& p) const {
     for (std::uint32_t k = 0; k < piece.faceCount; ++k) {
         const Face& f = boards.faces[FaceOf(piece, k)];
         for (DWORD v : f.v) {
-            if (GridPoint(v) == p) return static_cast<int>(v);
+            // A corner beyond the square is on no grid point.
+            if (!IsFar(boards.verts[v]) && GridPoint(v) == p) return static_cast<int>(v);
         }
     }
     return -1;

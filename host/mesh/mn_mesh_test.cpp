@@ -879,3 +879,82 @@ TEST(MNMeshBoolean, ResultMayReplaceAnOperand) {
 }
 
 }  // namespace
+
+namespace {
+
+// The part of a convex polygon within the axis-aligned rectangle, in double.
+Poly ClipToRect(Poly p, Vec lo, Vec hi) {
+    auto cut = [&](auto inside, auto crossing) {
+        Poly out;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const Vec a = p[i], b = p[(i + 1) % p.size()];
+            if (inside(a)) out.push_back(a);
+            if (inside(a) != inside(b)) out.push_back(crossing(a, b));
+        }
+        p = out;
+    };
+    auto atX = [](double x) {
+        return [x](Vec a, Vec b) { return Vec{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
+    };
+    auto atY = [](double y) {
+        return [y](Vec a, Vec b) { return Vec{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
+    };
+    cut([&](Vec v) { return v.x >= lo.x; }, atX(lo.x));
+    cut([&](Vec v) { return v.x <= hi.x; }, atX(hi.x));
+    cut([&](Vec v) { return v.y >= lo.y; }, atY(lo.y));
+    cut([&](Vec v) { return v.y <= hi.y; }, atY(hi.y));
+    return p;
+}
+
+}  // namespace
+
+// Boards far longer than the room (a length of 1e9 over a room of 5000 x 4000), and the whole
+// scene scaled anywhere within single precision: every row over the room is kept, each with
+// exactly its part over the room.
+TEST(MNMeshBoolean, EveryScaleKeepsExactlyThePartsOverTheBase) {
+    ScopedFpTrap trap;
+    struct Case {
+        double length;
+        int scaleExponent;
+    };
+    // Turned boards up to 1e12 long: beyond about 2^29 times the room, the double arithmetic
+    // of the cut itself runs out of digits where a turned board crosses the room's square.
+    const std::vector<Case> cases = {{1e4, 0},    {1e9, 0},   {2147483648.0, 0}, {1e12, 0},
+                                     {1e6, -100}, {1e6, -40}, {1e6, 40},         {1e6, 90}};
+    for (const Case& c : cases) {
+        for (double angle : {0.0, 0.5235988}) {
+            SCOPED_TRACE(::testing::Message() << "length " << c.length << ", scale 2^"
+                                              << c.scaleExponent << ", angle " << angle);
+            const double k = std::ldexp(1.0, c.scaleExponent);
+            std::vector<Poly> boards =
+                BoardRows({0, 0}, 3200, c.length, 70, 0.2, angle, -c.length / 2, 0);
+            for (Poly& p : boards) {
+                for (Vec& v : p) v = F({v.x * k, v.y * k});
+            }
+            const Vec lo = F({-2500 * k, -2000 * k}), hi = F({2500 * k, 2000 * k});
+            Base base;
+            base.verts = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+            base.tris = {{0, 1, 2}, {0, 2, 3}};
+            const Mesh out = Intersect(BoardMesh(boards), BaseMesh(base));
+
+            std::map<int, double> kept;
+            for (const Face& f : out.faces) kept[f.getMatID()] += FaceArea(out, f);
+            int over = 0;
+            double expected = 0.0;
+            for (std::size_t b = 0; b < boards.size(); ++b) {
+                const Poly part = ClipToRect(boards[b], lo, hi);
+                const double a = Area(part);
+                if (a <= 0.0) continue;
+                ++over;
+                expected += a;
+                // New points of a cut lie on the grid, whose unit is the float step at the
+                // room's corners: each side of the part may move by half of it.
+                const double step = 2500 * k * std::ldexp(1.0, -23);
+                ASSERT_NEAR(kept[static_cast<int>(b)], a, 1e-6 * a + Perimeter(part) * step)
+                    << "board " << b;
+            }
+            EXPECT_EQ(static_cast<int>(kept.size()), over);
+            EXPECT_NEAR(Total(kept), expected, 1e-6 * expected);
+        }
+    }
+}

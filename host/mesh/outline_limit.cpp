@@ -1,0 +1,230 @@
+#include "host/mesh/outline_limit.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+#include "host/mesh/mesh_topology.h"
+
+namespace {
+
+// Halvings of a share when searching the largest one that leaves a face unfolded: the share
+// then lies within 2^-24 of that limit, the resolution of a float share.
+constexpr int kShareSearchSteps = 24;
+// Rounds of shortening before any face still folded gets its vertices' moves dropped outright
+// (which always unfolds it). A fold is undone in one round nearly always; a second round mends
+// what shortening one vertex did to a face beside it.
+constexpr int kMaxShorteningRounds = 8;
+// Passes that drop the moves of faces still folded before every move is dropped.
+constexpr int kMaxDropPasses = 4;
+// A cap face counts as folded only when its far corner lies beyond its base line by more than
+// one float step at the face's coordinates: the positions are floats, and a sliver of a cap
+// thinner than that (an ear that the triangulation cut along a straight side, say) has no side
+// that rounding could not turn; limiting moves for it would change boards that do not fold.
+constexpr double kCapAllowanceSteps = 1.0;
+// A chamfer face must stand at least this many float steps of its coordinates off vertical,
+// or exactly vertical: later steps (the board mapping turns every vertex back and forth by the
+// floor's direction) round the positions again, and would turn over a face left within a
+// rounding of vertical. Exactly vertical faces stay so, as a vertex and its copy above it round
+// alike.
+constexpr double kChamferMarginSteps = 4.0;
+
+// One face whose orientation the moves must keep, as three vertices and the plane's normal.
+// A cap face has all three moved; a chamfer face stands on a boundary edge a -> b of a cap and
+// has the moved copies of b (lower triangle a, b, b') or of b and a (upper triangle a, b', a'),
+// as the extrusion builds its side quads. Heights are signed distances of the third corner
+// from the line through the first two, positive on the side the normal makes counter-clockwise.
+struct KeptFace {
+    std::array<DWORD, 3> v;
+    std::array<bool, 3> moved;
+    Point3 normal;
+    // The least height the face may be left with after its moves are shortened.
+    double least = 0.0;
+    // Below least, what rounding alone may do before the face counts as folded.
+    double allowance = 0.0;
+};
+
+class OutlineMoves {
+  public:
+    OutlineMoves(const Mesh& m, float amount, const Tab<Point3>& directions)
+        : mesh(m), outline(amount), dirs(directions), share(m.verts.size(), 1.0f) {}
+
+    // The vertex where it lands with the given share of its move.
+    Point3 At(DWORD v, bool moved, float s) const {
+        const Point3& p = mesh.verts[v];
+        // Without its move a vertex stays exactly where it is, whatever the direction holds.
+        if (!moved || s == 0.0f || v >= static_cast<DWORD>(dirs.Count())) return p;
+        // As MeshDelta::Bevel moves it: the shortened direction times the outline.
+        return p + (dirs.data()[v] * s) * outline;
+    }
+
+    // The face's height (twice its area against its normal over its longest edge) with its
+    // moved vertices at share * scale. In double: the sign of a thin face's area is lost to
+    // rounding in single precision, while differences and products of floats are near exact.
+    double Height(const KeptFace& f, float scale) const {
+        double p[3][3];
+        for (int i = 0; i < 3; ++i) {
+            const Point3 q = At(f.v[i], f.moved[i], share[f.v[i]] * scale);
+            p[i][0] = static_cast<double>(q.x);
+            p[i][1] = static_cast<double>(q.y);
+            p[i][2] = static_cast<double>(q.z);
+        }
+        double longest = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            const double* a = p[i];
+            const double* b = p[(i + 1) % 3];
+            const double dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
+            longest = std::max(longest, std::sqrt(dx * dx + dy * dy + dz * dz));
+        }
+        // Corners that meet in one point have no side at all.
+        if (longest == 0.0) return 0.0;
+        const double u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+        const double w[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+        const double area2 = (u[1] * w[2] - u[2] * w[1]) * static_cast<double>(f.normal.x) +
+                             (u[2] * w[0] - u[0] * w[2]) * static_cast<double>(f.normal.y) +
+                             (u[0] * w[1] - u[1] * w[0]) * static_cast<double>(f.normal.z);
+        return area2 / longest;
+    }
+
+    // Whether the face, with the moves as they stand, has not folded. A face of no area in
+    // the plane (a vertical chamfer face, or one whose moved vertices stay put) has not.
+    bool Kept(const KeptFace& f) const {
+        if (Unmoved(f)) return true;
+        const double h = Height(f, 1.0f);
+        return h == 0.0 || h >= f.least - f.allowance;
+    }
+    // Whether the face is sound with its moved vertices' shares scaled by scale (with none
+    // of their moves it is as it was, and counts as sound).
+    bool Sound(const KeptFace& f, float scale) const {
+        if (scale == 0.0f) return true;
+        const double h = Height(f, scale);
+        return h == 0.0 || h >= f.least;
+    }
+
+    // A float step at the face's corners, as they lie before any move.
+    double FloatStep(const KeptFace& f) const {
+        float largest = 0.0f;
+        for (DWORD v : f.v) {
+            const Point3& p = mesh.verts[v];
+            largest = std::max({largest, std::abs(p.x), std::abs(p.y), std::abs(p.z)});
+        }
+        return static_cast<double>(largest) *
+               static_cast<double>(std::numeric_limits<float>::epsilon());
+    }
+
+    // The largest scale of the face's moved vertices' shares that leaves it sound.
+    float LargestSoundScale(const KeptFace& f) const {
+        float sound = 0.0f, folded = 1.0f;
+        for (int i = 0; i < kShareSearchSteps; ++i) {
+            const float mid = (sound + folded) * 0.5f;
+            (Sound(f, mid) ? sound : folded) = mid;
+        }
+        return sound;
+    }
+
+    // Whether none of the face's moved vertices keeps any of its move: it is as it was.
+    bool Unmoved(const KeptFace& f) const {
+        for (int i = 0; i < 3; ++i) {
+            if (f.moved[i] && share[f.v[i]] != 0.0f) return false;
+        }
+        return true;
+    }
+
+    void DropAll() { std::fill(share.begin(), share.end(), 0.0f); }
+
+    void Scale(const KeptFace& f, float scale) {
+        for (int i = 0; i < 3; ++i) {
+            if (f.moved[i]) share[f.v[i]] *= scale;
+        }
+    }
+
+    float Share(std::size_t v) const { return share[v]; }
+
+  private:
+    const Mesh& mesh;
+    float outline;
+    const Tab<Point3>& dirs;
+    std::vector<float> share;  // per vertex, the part of its full move it keeps
+};
+
+// The selected faces (the caps) and the two chamfer triangles on each of their boundary edges,
+// the boundary as MeshTempData::OutlineDir and the extrusion see it.
+std::vector<KeptFace> FacesToKeep(const Mesh& m, const OutlineMoves& moves) {
+    const std::vector<int> selected = mesh_topology::SetFaces(m, m.faceSel);
+    const mesh_topology::SelectedFacesByVertex around(m, selected);
+    std::vector<KeptFace> faces;
+    faces.reserve(selected.size() * 3);
+    for (int f : selected) {
+        const Face& face = m.faces[static_cast<std::size_t>(f)];
+        const Point3 n = m.FaceNormal(f, true);
+        // A face without area has no plane to keep a side of.
+        if (n == Point3::Origin) continue;
+        KeptFace cap{{face.v[0], face.v[1], face.v[2]}, {true, true, true}, n};
+        // A cap face already turned (or without height) only has to get no worse.
+        cap.least = std::min(moves.Height(cap, 0.0f), 0.0);
+        cap.allowance = kCapAllowanceSteps * moves.FloatStep(cap);
+        faces.push_back(cap);
+        for (int i = 0; i < 3; ++i) {
+            const DWORD a = face.v[i];
+            const DWORD b = face.v[(i + 1) % 3];
+            if (a == b || around.EdgeShared(m, f, a, b)) continue;
+            KeptFace lower{{a, b, b}, {false, false, true}, n};
+            KeptFace upper{{a, b, a}, {false, true, true}, n};
+            lower.least = kChamferMarginSteps * moves.FloatStep(lower);
+            upper.least = kChamferMarginSteps * moves.FloatStep(upper);
+            faces.push_back(lower);
+            faces.push_back(upper);
+        }
+    }
+    return faces;
+}
+
+}  // namespace
+
+void LimitOutlineDirs(const Mesh& mesh, float outline, Tab<Point3>& dirs) {
+    // An inset beyond single precision moves every vertex to no number; the floor leaves such
+    // boards out, and there is nothing to limit.
+    if (!(outline < 0.0f) || !std::isfinite(outline)) return;
+    OutlineMoves moves(mesh, outline, dirs);
+    const std::vector<KeptFace> faces = FacesToKeep(mesh, moves);
+
+    // Almost every face keeps its side with the full moves; only the folded ones, and then
+    // faces beside them, take shares from their vertices. The chamfer faces go first: an edge
+    // that the inset runs out of length folds its two chamfer faces and the cap faces on it,
+    // and shortening the moves of its two ends unfolds them all, where shortening a cap face's
+    // three would also take from a corner far from the fold.
+    bool folded = true;
+    for (int round = 0; folded && round < kMaxShorteningRounds; ++round) {
+        folded = false;
+        for (bool caps : {false, true}) {
+            for (const KeptFace& f : faces) {
+                if (f.moved[0] != caps || moves.Kept(f)) continue;
+                folded = true;
+                moves.Scale(f, moves.LargestSoundScale(f));
+            }
+        }
+    }
+    // What the rounds left folded loses its moves: a face whose moved vertices stay put is as
+    // it was. Dropping moves can fold a face beside; after a few passes the caps keep no move at
+    // all (each chamfer then stands vertical), which nothing can fold.
+    for (int pass = 0; folded; ++pass) {
+        if (pass == kMaxDropPasses) {
+            moves.DropAll();
+            break;
+        }
+        folded = false;
+        for (const KeptFace& f : faces) {
+            if (moves.Kept(f)) continue;
+            folded = true;
+            moves.Scale(f, 0.0f);
+        }
+    }
+
+    const std::size_t count = std::min(mesh.verts.size(), static_cast<std::size_t>(dirs.Count()));
+    for (std::size_t v = 0; v < count; ++v) {
+        if (moves.Share(v) < 1.0f) dirs.data()[v] = dirs.data()[v] * moves.Share(v);
+    }
+}

@@ -1,0 +1,192 @@
+// The limit on an inset bevel's outline moves: caps that would fold take shorter moves, every
+// other cap keeps its full miters bit for bit.
+#include "host/mesh/outline_limit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "host/mesh/mesh_delta.h"
+#include "host/mesh/mesh_temp_data.h"
+#include "testing/fp_trap.h"
+
+namespace {
+
+// A convex or star-shaped polygon, counter-clockwise, fanned from its first corner (so that a
+// corner on a straight side makes an ear of no area).
+Mesh Fan(const std::vector<Point3>& corners) {
+    Mesh m;
+    m.setNumVerts(static_cast<int>(corners.size()));
+    m.verts = corners;
+    m.setNumFaces(static_cast<int>(corners.size()) - 2);
+    for (std::size_t f = 0; f + 2 < corners.size(); ++f) {
+        m.faces[f].setVerts(0, static_cast<DWORD>(f + 1), static_cast<DWORD>(f + 2));
+    }
+    return m;
+}
+
+std::vector<Point3> Turned(std::vector<Point3> corners, float angle, Point3 shift) {
+    for (Point3& p : corners) {
+        p = Point3(p.x * std::cos(angle) - p.y * std::sin(angle),
+                   p.x * std::sin(angle) + p.y * std::cos(angle), 0.0f) +
+            shift;
+    }
+    return corners;
+}
+
+struct Inset {
+    Mesh mesh;                  // the cap extruded, then inset by outline and raised by 1
+    Tab<Point3> full, limited;  // the outline directions before and after the limit
+    int corners = 0;            // the cap's vertices are 0 .. corners - 1; their copies follow
+};
+
+// Extrudes the whole cap and bevels the extrusion's cap by outline, as the floor's finishing
+// does with its chamfer.
+Inset InsetCap(Mesh cap, float outline) {
+    Inset r;
+    r.corners = cap.getNumVerts();
+    BitArray all(cap.getNumFaces());
+    all.SetAll();
+    cap.FaceSel() = all;
+    MeshDelta extrusion(cap);
+    extrusion.ExtrudeFaces(cap, all, nullptr);
+    extrusion.Apply(cap);
+
+    BitArray capVerts(cap.getNumVerts());
+    for (int v = r.corners; v < cap.getNumVerts(); ++v) capVerts.Set(v);
+    MeshTempData temp(&cap);
+    Tab<Point3>& up = *temp.FaceExtDir(1);
+    for (int v = 0; v < up.Count(); ++v) up[v] = Point3::ZAxis;
+    Tab<Point3>& dirs = *temp.OutlineDir(1);
+    r.full = dirs;
+    LimitOutlineDirs(cap, outline, dirs);
+    r.limited = dirs;
+    MeshDelta bevel(cap);
+    bevel.Bevel(cap, capVerts, outline, &dirs, 1.0f, &up);
+    bevel.Apply(cap);
+    r.mesh = cap;
+    return r;
+}
+
+bool SameBits(const Point3& a, const Point3& b) { return std::memcmp(&a, &b, sizeof(Point3)) == 0; }
+
+TEST(LimitOutlineDirs, CapsThatDoNotFoldKeepEveryMiter) {
+    ScopedFpTrap trap;
+    const std::vector<Point3> board = {Point3(0, 0, 0), Point3(1000, 0, 0), Point3(1000, 70, 0),
+                                       Point3(0, 70, 0)};
+    std::vector<Point3> hexagon;
+    for (int i = 0; i < 6; ++i) {
+        const float a = static_cast<float>(i) * 1.0471976f;
+        hexagon.emplace_back(3.0f * std::cos(a), 3.0f * std::sin(a), 0.0f);
+    }
+    struct Case {
+        const char* name;
+        Mesh cap;
+    };
+    const std::vector<Case> cases = {
+        {"board", Fan(board)},
+        {"board turned by 30 degrees far from the origin",
+         Fan(Turned(board, 0.5235988f, Point3(3717.25f, -1843.5f, 0)))},
+        {"hexagon", Fan(hexagon)},
+        // Corners on the straight sides: the fan's ears along them have no area.
+        {"board with corners along its sides",
+         Fan({Point3(0, 0, 0), Point3(400, 0, 0), Point3(1000, 0, 0), Point3(1000, 70, 0),
+              Point3(700, 70, 0), Point3(0, 70, 0)})},
+        {"cut end at 45 degrees, edges longer than the inset takes",
+         Fan({Point3(0, 0, 0), Point3(10, 0, 0), Point3(11.5f, 1.5f, 0), Point3(0, 1.5f, 0)})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Inset r = InsetCap(c.cap, -0.5f);
+        ASSERT_EQ(r.full.Count(), r.limited.Count());
+        for (int v = 0; v < r.full.Count(); ++v) {
+            EXPECT_TRUE(SameBits(r.full[v], r.limited[v])) << "vertex " << v;
+        }
+    }
+}
+
+// Faces that face down (their normal's z below 0 beyond rounding), and cap vertices that left
+// the convex footprint given by its counter-clockwise corners.
+void ExpectNoFold(const Inset& r, const std::vector<Point3>& footprint) {
+    const Mesh& m = r.mesh;
+    for (int f = 0; f < m.getNumFaces(); ++f) {
+        const Point3 n = m.FaceNormal(f);
+        EXPECT_GE(n.z, -1e-6f * n.Length()) << "face " << f << " faces down";
+    }
+    for (int v = r.corners; v < m.getNumVerts(); ++v) {
+        const Point3 p = m.getVert(v);
+        for (std::size_t i = 0; i < footprint.size(); ++i) {
+            const Point3& a = footprint[i];
+            const Point3& b = footprint[(i + 1) % footprint.size()];
+            const float side = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+            EXPECT_GE(side, -1e-4f * (b - a).Length()) << "vertex " << v << " left edge " << i;
+        }
+    }
+}
+
+TEST(LimitOutlineDirs, FoldingCapsTakeShorterMoves) {
+    ScopedFpTrap trap;
+    struct Case {
+        const char* name;
+        std::vector<Point3> corners;
+    };
+    const std::vector<Case> cases = {
+        // Narrower than twice the inset: full miters cross.
+        {"sliver 0.3 wide",
+         {Point3(0, 0, 0), Point3(10, 0, 0), Point3(10, 0.3f, 0), Point3(0, 0.3f, 0)}},
+        // The clip's corner cut: an edge 0.23 long between two long ones at 30 degrees.
+        {"short edge at a cut corner",
+         {Point3(0, 0, 0), Point3(60, 0, 0), Point3(60.2f, 0.115f, 0), Point3(0, 35, 0)}},
+        {"thin triangle", {Point3(0, 0, 0), Point3(30, 0, 0), Point3(30, 1, 0)}},
+        {"sliver turned far from the origin",
+         Turned({Point3(0, 0, 0), Point3(50, 0, 0), Point3(50, 0.6f, 0), Point3(0, 0.6f, 0)},
+                0.5235988f, Point3(2771.25f, 3672.5f, 0))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Inset r = InsetCap(Fan(c.corners), -0.5f);
+        ExpectNoFold(r, c.corners);
+        // Something was given up, but no move grew or turned.
+        bool shortened = false;
+        for (int v = 0; v < r.full.Count(); ++v) {
+            const float ratio = r.limited[v].Length() / std::max(r.full[v].Length(), 1e-30f);
+            EXPECT_LE(ratio, 1.0f);
+            EXPECT_GE(r.limited[v] % r.full[v], 0.0f);
+            shortened = shortened || ratio < 1.0f;
+        }
+        EXPECT_TRUE(shortened);
+    }
+}
+
+TEST(LimitOutlineDirs, CornersFarFromTheFoldKeepTheirMiters) {
+    // A board with one corner cut off by an edge 0.23 long: the corners at its other end move
+    // as far as without the limit.
+    const std::vector<Point3> corners = {Point3(0, 0, 0), Point3(100, 0, 0),
+                                         Point3(100.2f, 0.115f, 0), Point3(100.2f, 70, 0),
+                                         Point3(0, 70, 0)};
+    const Inset r = InsetCap(Fan(corners), -0.5f);
+    ExpectNoFold(r, corners);
+    const int copyOfFirst = r.corners;  // the extrusion copies the corners in order
+    EXPECT_TRUE(SameBits(r.full[copyOfFirst], r.limited[copyOfFirst]));
+    EXPECT_TRUE(SameBits(r.full[copyOfFirst + 4], r.limited[copyOfFirst + 4]));
+}
+
+TEST(LimitOutlineDirs, NoInsetChangesNothing) {
+    const Mesh sliver =
+        Fan({Point3(0, 0, 0), Point3(10, 0, 0), Point3(10, 0.3f, 0), Point3(0, 0.3f, 0)});
+    // An inset beyond single precision (which moved every vertex to no number, and once kept
+    // the limit searching for ever) has nothing to limit either.
+    for (float outline : {0.0f, 0.5f, std::numeric_limits<float>::quiet_NaN(),
+                          -std::numeric_limits<float>::infinity()}) {
+        const Inset r = InsetCap(sliver, outline);
+        for (int v = 0; v < r.full.Count(); ++v) {
+            EXPECT_TRUE(SameBits(r.full[v], r.limited[v])) << outline;
+        }
+    }
+}
+
+}  // namespace
