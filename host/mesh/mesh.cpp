@@ -1,5 +1,6 @@
 #include "host/mesh/mesh.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 
@@ -86,8 +87,11 @@ void Mesh::InvalidateGeomCache() {
     faceNormals.clear();
 }
 
-// The only cache kept is the face normals, which depend on the topology as well.
-void Mesh::InvalidateTopologyCache() { InvalidateGeomCache(); }
+// The face normals depend on the topology as well.
+void Mesh::InvalidateTopologyCache() {
+    InvalidateGeomCache();
+    setBoundary.reset();
+}
 
 void Mesh::setNumMaps(int n, bool keep) {
     if (n < 0) n = 0;
@@ -154,6 +158,7 @@ void Mesh::DeleteIsoVerts() {
             used[v] = 1;
         }
     }
+    if (std::find(used.begin(), used.end(), 0) == used.end()) return;  // nothing isolated
     // Compact the vertices in order; remap[old] is the new index of a kept vertex.
     std::vector<DWORD> remap(numVerts, 0);
     DWORD next = 0;
@@ -161,7 +166,6 @@ void Mesh::DeleteIsoVerts() {
     for (std::size_t v = 0; v < numVerts; ++v) {
         if (used[v]) remap[v] = next++;
     }
-    if (next == numVerts) return;  // nothing isolated
     newSel.SetSize(static_cast<int>(next));
     for (std::size_t v = 0; v < numVerts; ++v) {
         if (!used[v]) continue;
@@ -176,7 +180,7 @@ void Mesh::DeleteIsoVerts() {
     for (Face& face : faces) {
         for (DWORD& v : face.v) v = remap[v];
     }
-    InvalidateGeomCache();
+    InvalidateTopologyCache();
 }
 
 void Mesh::MakeMapPlanar(int mp) {
