@@ -5,9 +5,11 @@
 
 #include "host/scene/object.h"
 #include "host/win32/message_box.h"
+#include "hostapp/board_count.h"
 #include "hostapp/obj_io.h"
 #include "hostapp/param_values.h"
 #include "hostapp/plugin_loading.h"
+#include "hostapp/progress.h"
 #include "hostapp/scene.h"
 #include "hostapp/wide_text.h"
 
@@ -179,7 +181,10 @@ bool BuildFloor(const FloorOptions& options, FloorBuild& build, std::string& err
     }
 
     build.scene = std::make_unique<Scene>(std::move(base));
-    build.seconds = build.scene->Evaluate(*build.modifier, GetCOREInterface()->GetTime());
+    {
+        Progress progress("evaluating the floor");
+        build.seconds = build.scene->Evaluate(*build.modifier, GetCOREInterface()->GetTime());
+    }
     const ParamID uvId = block->FindParam(L"UVChannel");
     build.uvChannel = uvId >= 0 ? block->GetInt(uvId, 0, 0) : -1;
     return true;
@@ -187,17 +192,29 @@ bool BuildFloor(const FloorOptions& options, FloorBuild& build, std::string& err
 
 void PrintFloorSummary(const FloorBuild& build) {
     const Mesh& floor = build.Floor();
-    std::printf("boards %d, vertices %d, faces %d, seconds %.3f\n", CountMaterialIds(floor),
-                floor.getNumVerts(), floor.getNumFaces(), build.Seconds());
+    const int boards = CountBoards(floor);
+    std::printf("boards %d, vertices %d, faces %d, seconds %.3f", boards, floor.getNumVerts(),
+                floor.getNumFaces(), build.Seconds());
+    // Beyond 65536 boards the ids wrap: the OBJ's groups are ids, not boards.
+    if (CountMaterialIds(floor) == kMaterialIds && boards > kMaterialIds) {
+        std::printf(
+            "; more boards than material ids (%d): boards share ids, and each OBJ group "
+            "holds all boards of its id",
+            kMaterialIds);
+    }
+    std::printf("\n");
 }
 
 int RunFloor(const FloorOptions& options) {
     std::string error;
     FloorBuild build;
     if (!BuildFloor(options, build, error)) return Fail(error);
-    if (options.outPath &&
-        !WriteObjFileAtomic(*options.outPath, build.Floor(), build.UVChannel(), error)) {
-        return Fail(error);
+    if (options.outPath) {
+        Progress progress("writing " + *options.outPath);
+        if (!WriteObjFileAtomic(*options.outPath, build.Floor(), build.UVChannel(), error,
+                                [&](double fraction) { progress.Update(fraction); })) {
+            return Fail(error);
+        }
     }
     PrintFloorSummary(build);
     build.Release();

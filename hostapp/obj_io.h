@@ -2,6 +2,7 @@
 // and the texture coordinates of one map channel.
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -28,11 +29,13 @@ int CountMaterialIds(const Mesh& mesh);
 // ascending order (`g board_<id>`, faces in mesh order within a group). When map channel
 // uvChannel is supported and has one map face per face, its map vertices follow the vertices
 // as `vt u v` and each face corner carries its map index. Every float is written in the
-// shortest form that reads back to the same bits.
-void WriteObj(std::ostream& out, const Mesh& mesh, int uvChannel);
+// shortest form that reads back to the same bits. The text is formatted on every core, in
+// bounded rounds; progress, when given, hears the fraction written after each round.
+void WriteObj(std::ostream& out, const Mesh& mesh, int uvChannel,
+              const std::function<void(double)>& progress = {});
 // WriteObj into path atomically: the text goes to a temporary file beside it, which then
 // replaces path. On failure nothing is left behind and error says why.
 bool WriteObjFileAtomic(const std::string& path, const Mesh& mesh, int uvChannel,
-                        std::string& error);
+                        std::string& error, const std::function<void(double)>& progress = {});
 
 }  // namespace hostapp
