@@ -196,7 +196,7 @@ void PrintFloorSummary(const FloorBuild& build) {
     std::printf("boards %d, vertices %d, faces %d, seconds %.3f", boards, floor.getNumVerts(),
                 floor.getNumFaces(), build.Seconds());
     // Beyond 65536 boards the ids wrap: the OBJ's groups are ids, not boards.
-    if (CountMaterialIds(floor) == kMaterialIds && boards > kMaterialIds) {
+    if (boards > kMaterialIds) {
         std::printf(
             "; more boards than material ids (%d): boards share ids, and each OBJ group "
             "holds all boards of its id",
