@@ -25,6 +25,7 @@
 
 #include "host/scene/object.h"
 #include "host/win32/message_box.h"
+#include "hostapp/heap_setup.h"
 #include "plankset/board_set.h"
 #include "plankset/plankset_mod.h"
 #include "plankset/plankset_params.h"
@@ -341,11 +342,11 @@ void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
 void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
 
 int main(int argc, char** argv) {
-    // Keep freed memory in the process, as the host's own allocator does: otherwise the C
-    // library hands the large board arrays back to the kernel after every iteration, and the
-    // benchmark measures page faults rather than the modifier.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, -1);
+    // The host program's memory set-up: freed memory stays in the process and the heap has huge
+    // pages where the system offers them. Otherwise the C library hands the large board arrays
+    // back to the kernel after every iteration, and the benchmark measures page faults rather
+    // than the modifier.
+    hostapp::SetUpHeap(argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     memcpyBandwidth = MeasureMemcpyBandwidth();
