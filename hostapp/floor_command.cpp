@@ -6,6 +6,7 @@
 #include "host/scene/object.h"
 #include "host/win32/message_box.h"
 #include "hostapp/board_count.h"
+#include "hostapp/heap_setup.h"
 #include "hostapp/obj_io.h"
 #include "hostapp/param_values.h"
 #include "hostapp/plugin_loading.h"
@@ -16,6 +17,27 @@
 namespace hostapp {
 
 namespace {
+
+// The heap this program holds at the peak of an evaluation, per board: the floor, the
+// modifier's cached copy of it and the working arrays (about 2.75 KB measured on the default
+// Standard floor).
+constexpr double kPeakBytesPerBoard = 2800.0;
+
+// The memory the evaluation of a floor on base is likely to need: the base's area over the
+// nominal board's (Length by Width at Scale), a rough guess for every pattern.
+double ExpectedEvaluationBytes(IParamBlock2& block, const Mesh& base) {
+    double area = 0.0;
+    for (int f = 0; f < base.getNumFaces(); ++f) {
+        area += 0.5 * static_cast<double>(base.FaceNormal(f).Length());
+    }
+    auto value = [&](const wchar_t* name) {
+        const ParamID id = block.FindParam(name);
+        return id >= 0 ? static_cast<double>(block.GetFloat(id, 0, 0)) : 0.0;
+    };
+    const double scale = value(L"Scale");
+    const double boardArea = value(L"Length") * value(L"Width") * scale * scale;
+    return boardArea > 0.0 ? area / boardArea * kPeakBytesPerBoard : 0.0;
+}
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "hostapp: %s\n", message.c_str());
@@ -180,6 +202,8 @@ bool BuildFloor(const FloorOptions& options, FloorBuild& build, std::string& err
         if (!SetParamAssignment(*block, assignment, error)) return false;
     }
 
+    // The memory comes ready, on every core, rather than page by page during the evaluation.
+    PrefaultHeap(ExpectedEvaluationBytes(*block, base));
     build.scene = std::make_unique<Scene>(std::move(base));
     {
         Progress progress("evaluating the floor");

@@ -3,8 +3,11 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace hostapp {
 
@@ -22,6 +25,12 @@ constexpr char kTunables[] =
     "glibc.malloc.hugetlb=1:glibc.malloc.mmap_max=0:glibc.malloc.trim_threshold=4294967295:"
     "glibc.malloc.top_pad=268435456";
 constexpr int kTopPad = 256 << 20;
+// Below this the system's first touches cost little enough to leave them to the work.
+constexpr double kPrefaultMinBytes = 64.0 * 1024 * 1024;
+
+// Whether SetUpHeap made freed memory stay in the process; without it a prepared block would
+// go back to the system when freed.
+bool heapKept = false;
 
 }  // namespace
 
@@ -41,9 +50,33 @@ void SetUpHeap(char** argv) {
         // The executable could not be run again: go on with what can be set from here.
     }
     ::unsetenv(kMarker);  // programs that this one starts choose for themselves
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, -1);
+    heapKept = mallopt(M_MMAP_MAX, 0) == 1 && mallopt(M_TRIM_THRESHOLD, -1) == 1;
     mallopt(M_TOP_PAD, kTopPad);
+}
+
+void PrefaultHeap(double bytes) {
+    const double pageSize = static_cast<double>(::sysconf(_SC_PAGESIZE));
+    const double physical = static_cast<double>(::sysconf(_SC_PHYS_PAGES)) * pageSize;
+    if (!heapKept || !(bytes >= kPrefaultMinBytes) || pageSize <= 0.0) return;  // also NaN
+    bytes = std::min(bytes, physical > 0.0 ? physical * 0.5 : bytes);
+    const std::size_t size = static_cast<std::size_t>(bytes);
+    const std::size_t page = static_cast<std::size_t>(pageSize);
+    // Freed at once, the block stays in the process as free heap (SetUpHeap): later
+    // allocations take their memory from it.
+    auto* block = static_cast<volatile char*>(std::malloc(size));
+    if (!block) return;
+    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 64);
+    const std::size_t share = (size / threads + page - 1) / page * page;
+    std::vector<std::thread> workers;
+    for (std::size_t t = 0; t < threads; ++t) {
+        const std::size_t first = std::min(size, t * share);
+        const std::size_t last = std::min(size, first + share);
+        workers.emplace_back([block, first, last, page] {
+            for (std::size_t at = first; at < last; at += page) block[at] = 0;
+        });
+    }
+    for (std::thread& w : workers) w.join();
+    std::free(const_cast<char*>(block));
 }
 
 }  // namespace hostapp

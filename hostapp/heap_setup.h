@@ -13,4 +13,9 @@ namespace hostapp {
 // that can be made at run time.
 void SetUpHeap(char** argv);
 
+// Makes about bytes of heap memory ready before work that will need it, touching its pages on
+// every core, so that the work itself finds them in place; small amounts are left alone. At
+// most half of the machine's memory is prepared.
+void PrefaultHeap(double bytes);
+
 }  // namespace hostapp
