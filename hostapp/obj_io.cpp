@@ -184,33 +184,46 @@ class LineBuffer {
 
 // Formats lines 0..count-1 with format(i, buffer) on every core and writes them to out in
 // order. The lines go in rounds of one block per thread, so the text held at once stays
-// bounded however large the mesh; done(lines) follows each round.
+// bounded however large the mesh; while one round is written, the next is formatted. done(lines)
+// follows each round written.
 template <typename Format>
 void WriteLinesInParallel(std::ostream& out, std::size_t count, const Format& format,
                           const std::function<void(std::size_t)>& done) {
     constexpr std::size_t kLinesPerBlock = std::size_t{1} << 16;
+    // Room for a block of typical lines, so that a block's text grows in place.
+    constexpr std::size_t kBlockBytes = kLinesPerBlock * 48;
     const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 64);
-    std::vector<LineBuffer> blocks(threads);
-    for (std::size_t first = 0; first < count; first += threads * kLinesPerBlock) {
-        auto formatBlock = [&](std::size_t t) {
-            LineBuffer& block = blocks[t];
-            block.text.clear();
+    const std::size_t roundLines = threads * kLinesPerBlock;
+
+    // Starts formatting the round that begins at line first into blocks; the caller joins.
+    auto startRound = [&](std::size_t first, std::vector<LineBuffer>& blocks) {
+        std::vector<std::thread> workers;
+        for (std::size_t t = 0; t < threads; ++t) {
             const std::size_t lo = std::min(count, first + t * kLinesPerBlock);
             const std::size_t hi = std::min(count, lo + kLinesPerBlock);
-            for (std::size_t i = lo; i < hi; ++i) format(i, block);
-        };
-        const std::size_t used =
-            std::min(threads, (count - first + kLinesPerBlock - 1) / kLinesPerBlock);
-        std::vector<std::thread> workers;
-        workers.reserve(used);
-        for (std::size_t t = 1; t < used; ++t) workers.emplace_back(formatBlock, t);
-        formatBlock(0);
-        for (std::thread& w : workers) w.join();
-        for (std::size_t t = 0; t < used; ++t) {
-            out.write(blocks[t].text.data(), static_cast<std::streamsize>(blocks[t].text.size()));
+            if (lo == hi) break;
+            workers.emplace_back([&format, &block = blocks[t], lo, hi] {
+                block.text.clear();
+                block.text.reserve(kBlockBytes);
+                for (std::size_t i = lo; i < hi; ++i) format(i, block);
+            });
         }
-        if (done) done(std::min(count, first + threads * kLinesPerBlock));
+        return workers;
+    };
+
+    std::vector<LineBuffer> ready(threads), next(threads);
+    std::vector<std::thread> formatting = startRound(0, ready);
+    for (std::size_t first = 0; first < count; first += roundLines) {
+        for (std::thread& w : formatting) w.join();
+        const std::size_t blocks = formatting.size();
+        std::swap(ready, next);
+        formatting = startRound(first + roundLines, ready);
+        for (std::size_t t = 0; t < blocks; ++t) {
+            out.write(next[t].text.data(), static_cast<std::streamsize>(next[t].text.size()));
+        }
+        if (done) done(std::min(count, first + roundLines));
     }
+    for (std::thread& w : formatting) w.join();
 }
 
 // The faces' indices by ascending material id, each id keeping the mesh's face order: a
