@@ -88,12 +88,16 @@ void MeshDelta::Bevel(Mesh& /*m*/, const BitArray& verts, float outline, Tab<Poi
     const int count = std::min(verts.GetSize(), outVNum());
     const int heights = hdir ? hdir->Count() : 0;
     const int outlines = odir ? odir->Count() : 0;
+    const Point3* heightDirs = hdir ? hdir->data() : nullptr;
+    const Point3* outlineDirs = odir ? odir->data() : nullptr;
+    // The moves are appended here rather than through Move, one call per vertex being most of
+    // the cost of a bevel of every cap vertex.
     vMove.reserve(vMove.size() + static_cast<std::size_t>(verts.NumberSet()));
     for (int v = 0; v < count; ++v) {
         if (!verts[v]) continue;
         Point3 offset = Point3::Origin;
-        if (v < heights) offset += hdir->data()[v] * height;
-        if (v < outlines) offset += odir->data()[v] * outline;
-        Move(v, offset);
+        if (v < heights) offset += heightDirs[v] * height;
+        if (v < outlines) offset += outlineDirs[v] * outline;
+        vMove.emplace_back(v, offset);
     }
 }
