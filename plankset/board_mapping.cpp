@@ -94,11 +94,18 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
     // vertices are met.
     enum : unsigned char { kUsed = 1, kFlippedU = 2, kFlippedV = 4 };
     std::vector<unsigned char> state(numGroups, 0);
+    const DWORD vertCount = static_cast<DWORD>(numVerts);
     for (const Face& f : mesh.faces) {
         const std::uint32_t m = f.getMatID();
         if (m >= numGroups) continue;
+        // A board's faces share its few vertices: most corners already have their owner.
+        const bool whole = f.v[0] < vertCount && f.v[1] < vertCount && f.v[2] < vertCount;
+        if (whole) {
+            state[m] = kUsed;
+            if (owner[f.v[0]] == m && owner[f.v[1]] == m && owner[f.v[2]] == m) continue;
+        }
         for (DWORD v : f.v) {
-            if (v >= static_cast<DWORD>(numVerts)) continue;  // a dangling index
+            if (v >= vertCount) continue;  // a dangling index
             state[m] = kUsed;
             std::uint32_t& o = owner[v];
             if (o == m) continue;
