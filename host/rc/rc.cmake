@@ -6,9 +6,9 @@ function(add_rc_resources target rc_file)
   get_filename_component(rc_path "${rc_file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   get_filename_component(rc_dir "${rc_path}" DIRECTORY)
   get_filename_component(rc_name "${rc_path}" NAME_WE)
-  # The script's #includes are not known before hostrc reads it; the headers beside it are
-  # where they live, so any change there recompiles the script.
-  file(GLOB rc_headers CONFIGURE_DEPENDS "${rc_dir}/*.h")
+  # The script's #includes and the files its resources come from are not known before hostrc
+  # reads it; they live beside it, so any change there recompiles the script.
+  file(GLOB rc_headers LIST_DIRECTORIES false CONFIGURE_DEPENDS "${rc_dir}/*")
   set(generated "${CMAKE_CURRENT_BINARY_DIR}/${target}_${rc_name}_rc.cpp")
   add_custom_command(
     OUTPUT "${generated}"

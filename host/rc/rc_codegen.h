@@ -3,8 +3,10 @@
 // library loads.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/rc/rc_parser.h"
 
@@ -14,6 +16,10 @@ namespace hostrc {
 // everything else is escaped so the generated file is plain ASCII whatever the compiler's
 // source character set.
 std::string WideLiteral(std::u32string_view text);
+
+// The extended dialog template as the platform's compiler lays it out: little-endian, texts in
+// UTF-16 with a terminating zero, each control on a 4-byte boundary.
+std::vector<std::uint8_t> DialogTemplateBytes(const DialogResource& dialog);
 
 // The complete generated source; sourceName (the .rc file's name) goes into its heading.
 std::string GenerateSource(const ResourceScript& script, std::string_view sourceName);

@@ -8,7 +8,10 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <tuple>
 #include <utility>
+
+#include "host/rc/rc_platform_names.h"
 
 namespace hostrc {
 
@@ -314,9 +317,9 @@ bool IsHeaderFile(const std::filesystem::path& path) {
            extension == ".C" || extension == ".CPP" || extension == ".CC" || extension == ".CXX";
 }
 
-// The platform SDK's headers that resource scripts include for their constants. Only the
-// statements we skip use those constants so far, so a script may name these headers without
-// them being present.
+// The platform SDK's headers that resource scripts include for their constants. Their
+// constants are known names from the start (PlatformConstants), so a script may name these
+// headers without them being present.
 bool IsPlatformHeader(std::string_view name) {
     static constexpr std::string_view kHeaders[] = {
         "WINDOWS.H", "WINRES.H",  "WINRESRC.H", "AFXRES.H",   "WINUSER.H",
@@ -337,6 +340,7 @@ std::string_view Trim(std::string_view s) {
 class TokenStream {
   public:
     TokenStream(const std::filesystem::path& fileName, std::string_view text) {
+        for (const auto& [name, value] : PlatformConstants()) defines[std::string(name)] = value;
         OpenFile(fileName, text, /*definesOnly=*/false, /*depth=*/0);
     }
 
@@ -353,6 +357,11 @@ class TokenStream {
     }
 
     const Defines& KnownDefines() const { return defines; }
+
+    // The folder of the file a token comes from: where the files it names are looked up.
+    std::filesystem::path FolderOf(const Token& t) const {
+        return std::filesystem::path(fileNames[static_cast<std::size_t>(t.file)]).parent_path();
+    }
 
     // "file:line" of a token, for messages that point somewhere else too.
     std::string Location(const Token& t) const {
@@ -660,9 +669,441 @@ class Parser {
             in.Fail(name, "expected a resource type after " + Describe(name));
         }
         in.Next();
-        if (IsKeyword(type, "DIALOG") || IsKeyword(type, "DIALOGEX")) return SkipDialog(type);
+        if (IsKeyword(type, "DIALOGEX")) return ParseDialogEx(name, type);
+        // Classic templates are not compiled: our scripts write extended ones.
+        if (IsKeyword(type, "DIALOG")) return SkipDialog(type);
         if (IsKeyword(type, "STRINGTABLE")) in.Fail(name, "STRINGTABLE takes no name");
+        if (IsKeyword(type, "BITMAP") || IsKeyword(type, "RCDATA") || !IsResourceKeyword(type)) {
+            return ParseDataResource(name, type);
+        }
         SkipResource(type);
+    }
+
+    // ---- Names, arguments and styles ----
+
+    // A resource's name or type: a number, a #defined number, or a text in upper case.
+    ResourceName NameOf(const Token& t) const {
+        ResourceName n;
+        std::optional<std::int64_t> number;
+        if (t.kind == TokenKind::Number) number = t.value;
+        if (t.kind == TokenKind::Name) {
+            auto found = in.KnownDefines().find(t.text);
+            if (found != in.KnownDefines().end()) number = found->second;
+        }
+        if (number) {
+            if (*number < 0 || *number > kMaxResourceId) {
+                in.Fail(t, "resource id " + std::to_string(*number) + " is out of range (0 to " +
+                               std::to_string(kMaxResourceId) + ")");
+            }
+            n.number = static_cast<unsigned>(*number);
+            return n;
+        }
+        n.isNumber = false;
+        const std::u32string text = DecodeString(t);
+        for (const char32_t c : text) n.text += c >= U'a' && c <= U'z' ? c - U'a' + U'A' : c;
+        return n;
+    }
+
+    // The comma-separated arguments that finish the statement begun by from, each a list of
+    // tokens (continuation lines as SkipArguments reads them).
+    std::vector<std::vector<Token>> ReadArguments(const Token& from) {
+        std::vector<std::vector<Token>> arguments(1);
+        Token last = from;
+        for (;;) {
+            const Token& next = in.Peek();
+            if (next.kind == TokenKind::End || IsBegin(next) || IsEnd(next)) break;
+            const bool continues = SameLine(next, last) || IsPunct(last, ',') ||
+                                   IsPunct(last, '|') || IsKeyword(last, "NOT") ||
+                                   IsPunct(next, '|');
+            if (!continues) break;
+            last = in.Next();
+            if (IsPunct(last, ',')) {
+                arguments.emplace_back();
+            } else {
+                arguments.back().push_back(last);
+            }
+        }
+        if (arguments.size() == 1 && arguments[0].empty()) arguments.clear();
+        return arguments;
+    }
+
+    std::int64_t Number(const std::vector<Token>& tokens, const Token& at) const {
+        try {
+            return ExpressionEvaluator(tokens, in.KnownDefines()).Evaluate();
+        } catch (const ExpressionError& e) {
+            in.Fail(tokens.empty() ? at : tokens.front(), e.message);
+        }
+    }
+
+    std::int16_t Coordinate(const std::vector<Token>& tokens, const Token& at) const {
+        const std::int64_t value = Number(tokens, at);
+        if (value < -32768 || value > 32767) {
+            in.Fail(tokens.empty() ? at : tokens.front(),
+                    "dialog coordinate " + std::to_string(value) + " is out of range");
+        }
+        return static_cast<std::int16_t>(value);
+    }
+
+    // A style: terms joined by '|', each added to start, or taken away from it when written
+    // "NOT term", from left to right.
+    std::uint32_t Style(const std::vector<Token>& tokens, std::uint32_t start, const Token& at) {
+        if (tokens.empty()) in.Fail(at, "expected a style");
+        std::uint32_t style = start;
+        std::size_t i = 0;
+        while (i < tokens.size()) {
+            const bool remove = IsKeyword(tokens[i], "NOT");
+            if (remove) ++i;
+            std::vector<Token> term;
+            int depth = 0;
+            for (; i < tokens.size(); ++i) {
+                if (IsPunct(tokens[i], '(')) ++depth;
+                if (IsPunct(tokens[i], ')')) --depth;
+                if (depth == 0 && IsPunct(tokens[i], '|')) break;
+                term.push_back(tokens[i]);
+            }
+            const auto value = static_cast<std::uint32_t>(Number(term, tokens.front()));
+            style = remove ? style & ~value : style | value;
+            if (i < tokens.size()) {
+                ++i;  // the '|'
+                if (i == tokens.size()) in.Fail(tokens.back(), "expected a style after '|'");
+            }
+        }
+        return style;
+    }
+
+    std::u32string Text(const std::vector<Token>& tokens, const Token& at) const {
+        if (tokens.size() != 1 || tokens[0].kind != TokenKind::String) {
+            in.Fail(tokens.empty() ? at : tokens.front(), "expected a string literal");
+        }
+        return DecodeString(tokens[0]);
+    }
+
+    // ---- Extended dialog templates ----
+
+    // The platform's styles and flags a dialog statement starts from.
+    static constexpr std::uint32_t kChildVisible = 0x40000000 | 0x10000000;  // WS_CHILD|WS_VISIBLE
+    static constexpr std::uint32_t kDefaultDialogStyle = 0x80000000 | 0x00800000 | 0x00080000;
+    static constexpr std::uint32_t kSetFont = 0x40;        // DS_SETFONT
+    static constexpr std::uint32_t kCaption = 0x00C00000;  // WS_CAPTION
+
+    // name DIALOGEX x, y, width, height [, help id]
+    //   STYLE, EXSTYLE, CAPTION, FONT, LANGUAGE, VERSION, CHARACTERISTICS lines
+    // BEGIN control statements END
+    void ParseDialogEx(const Token& nameToken, const Token& type) {
+        DialogResource d;
+        d.name = NameOf(nameToken);
+        // Memory flags may stand before the numbers; they mean nothing any more.
+        static constexpr std::string_view kMemoryFlags[] = {
+            "DISCARDABLE", "MOVEABLE", "PURE", "IMPURE", "PRELOAD", "LOADONCALL", "FIXED"};
+        while (SameLine(in.Peek(), type) &&
+               std::any_of(std::begin(kMemoryFlags), std::end(kMemoryFlags),
+                           [&](std::string_view w) { return IsKeyword(in.Peek(), w); })) {
+            in.Next();
+        }
+        const auto header = ReadArguments(type);
+        if (header.size() != 4 && header.size() != 5) {
+            in.Fail(type, "expected x, y, width, height [, help id] after DIALOGEX");
+        }
+        d.x = Coordinate(header[0], type);
+        d.y = Coordinate(header[1], type);
+        d.width = Coordinate(header[2], type);
+        d.height = Coordinate(header[3], type);
+        if (header.size() == 5) d.helpId = static_cast<std::uint32_t>(Number(header[4], type));
+
+        d.style = kDefaultDialogStyle;
+        bool hasCaption = false;
+        while (!IsBegin(in.Peek())) {
+            const Token option = in.Next();
+            if (option.kind == TokenKind::End) {
+                in.Fail(type, "dialog template without BEGIN ... END block");
+            }
+            if (IsKeyword(option, "LANGUAGE") || IsKeyword(option, "VERSION") ||
+                IsKeyword(option, "CHARACTERISTICS")) {
+                SkipArguments(option);
+                continue;
+            }
+            const auto arguments = ReadArguments(option);
+            const auto one = [&]() -> const std::vector<Token>& {
+                if (arguments.size() != 1)
+                    in.Fail(option, "expected one value after " + option.text);
+                return arguments[0];
+            };
+            if (IsKeyword(option, "STYLE")) {
+                // A written style replaces the default one.
+                d.style = Style(one(), 0, option);
+            } else if (IsKeyword(option, "EXSTYLE")) {
+                d.exStyle = Style(one(), 0, option);
+            } else if (IsKeyword(option, "CAPTION")) {
+                d.caption = Text(one(), option);
+                hasCaption = true;
+            } else if (IsKeyword(option, "FONT")) {
+                if (arguments.size() < 2 || arguments.size() > 5) {
+                    in.Fail(option, "expected FONT size, \"face\" [, weight, italic, charset]");
+                }
+                d.hasFont = true;
+                d.pointSize = static_cast<std::uint16_t>(Number(arguments[0], option));
+                d.face = Text(arguments[1], option);
+                if (arguments.size() > 2) {
+                    d.weight = static_cast<std::uint16_t>(Number(arguments[2], option));
+                }
+                if (arguments.size() > 3) {
+                    d.italic = static_cast<std::uint8_t>(Number(arguments[3], option));
+                }
+                if (arguments.size() > 4) {
+                    d.charset = static_cast<std::uint8_t>(Number(arguments[4], option));
+                }
+            } else {
+                in.Fail(option, "unexpected " + Describe(option) + " in dialog options");
+            }
+        }
+        if (d.hasFont) d.style |= kSetFont;
+        if (hasCaption) d.style |= kCaption;
+
+        const Token begin = in.Next();
+        for (;;) {
+            const Token& t = in.Peek();
+            if (IsEnd(t)) {
+                in.Next();
+                break;
+            }
+            if (t.kind == TokenKind::End) in.Fail(begin, "BEGIN without matching END");
+            d.controls.push_back(ParseControl());
+        }
+        Remember(ResourceName{true, 5, {}}, d.name, nameToken);
+        script.dialogs.push_back(std::move(d));
+    }
+
+    // What a control statement stands for: its class, its style when none is written, and
+    // the type bits it keeps when one is.
+    struct ControlKind {
+        std::string_view keyword;
+        unsigned classOrdinal;  // 0x80 Button, 0x81 Edit, 0x82 Static, 0x85 ComboBox
+        std::uint32_t defaultStyle;
+        std::uint32_t baseStyle;
+        bool hasText;
+    };
+
+    static const ControlKind* FindControlKind(const Token& t) {
+        constexpr std::uint32_t kTabStop = 0x00010000;
+        constexpr std::uint32_t kGroup = 0x00020000;
+        constexpr std::uint32_t kBorder = 0x00800000;
+        static constexpr ControlKind kKinds[] = {
+            {"LTEXT", 0x82, 0x0 | kGroup, 0x0, true},
+            {"RTEXT", 0x82, 0x2 | kGroup, 0x2, true},
+            {"CTEXT", 0x82, 0x1 | kGroup, 0x1, true},
+            {"GROUPBOX", 0x80, 0x7, 0x7, true},
+            {"PUSHBUTTON", 0x80, 0x0 | kTabStop, 0x0, true},
+            {"DEFPUSHBUTTON", 0x80, 0x1 | kTabStop, 0x1, true},
+            {"CHECKBOX", 0x80, 0x2 | kTabStop, 0x2, true},
+            {"AUTOCHECKBOX", 0x80, 0x3 | kTabStop, 0x3, true},
+            {"RADIOBUTTON", 0x80, 0x4 | kTabStop, 0x4, true},
+            {"STATE3", 0x80, 0x5 | kTabStop, 0x5, true},
+            {"AUTO3STATE", 0x80, 0x6 | kTabStop, 0x6, true},
+            {"AUTORADIOBUTTON", 0x80, 0x9 | kTabStop, 0x9, true},
+            {"EDITTEXT", 0x81, 0x0 | kBorder | kTabStop, 0x0, false},
+            {"COMBOBOX", 0x85, 0x1 | kTabStop, 0x0, false},
+        };
+        for (const ControlKind& kind : kKinds) {
+            if (IsKeyword(t, kind.keyword)) return &kind;
+        }
+        return nullptr;
+    }
+
+    NameOrOrdinal Title(const std::vector<Token>& tokens, const Token& at) const {
+        NameOrOrdinal title;
+        if (tokens.size() == 1 && tokens[0].kind == TokenKind::String) {
+            title.text = DecodeString(tokens[0]);
+            return title;
+        }
+        // A number names a resource (the bitmap of a picture control).
+        const std::int64_t value = Number(tokens, at);
+        if (value < 0 || value > kMaxResourceId) {
+            in.Fail(tokens.empty() ? at : tokens.front(), "control text must be a string or an id");
+        }
+        title.isOrdinal = true;
+        title.ordinal = static_cast<unsigned>(value);
+        return title;
+    }
+
+    // CONTROL text, id, class, style, x, y, width, height [, exstyle [, help id]]
+    // KEYWORD [text,] id, x, y, width, height [, style [, exstyle [, help id]]]
+    DialogControl ParseControl() {
+        const Token keyword = in.Next();
+        const bool generic = IsKeyword(keyword, "CONTROL");
+        const ControlKind* kind = generic ? nullptr : FindControlKind(keyword);
+        if (!generic && kind == nullptr) {
+            in.Fail(keyword, "unexpected " + Describe(keyword) + " in dialog template");
+        }
+        const auto args = ReadArguments(keyword);
+        DialogControl c;
+        std::size_t at = 0;
+        const auto need = [&](std::size_t count) {
+            if (args.size() < count) {
+                in.Fail(keyword, "too few arguments for " + Upper(keyword.text));
+            }
+        };
+        if (generic) {
+            need(8);
+            if (args.size() > 10) in.Fail(keyword, "too many arguments for CONTROL");
+            c.title = Title(args[0], keyword);
+            c.id = static_cast<std::uint32_t>(Number(args[1], keyword));
+            // Class names compare without case. A quoted class is kept as text, in upper
+            // case, even when it names a standard control: that is how the platform's resource
+            // compiler of this tool chain writes it, and the dialog manager finds the class
+            // either way.
+            for (const char32_t ch : Text(args[2], keyword)) {
+                c.className.text += ch >= U'a' && ch <= U'z' ? ch - U'a' + U'A' : ch;
+            }
+            c.style = Style(args[3], kChildVisible, keyword);
+            at = 4;
+        } else {
+            const std::size_t first = kind->hasText ? 1 : 0;
+            need(first + 5);
+            if (args.size() > first + 8) {
+                in.Fail(keyword, "too many arguments for " + Upper(keyword.text));
+            }
+            if (kind->hasText) c.title = Title(args[0], keyword);
+            c.id = static_cast<std::uint32_t>(Number(args[first], keyword));
+            c.className.isOrdinal = true;
+            c.className.ordinal = kind->classOrdinal;
+            at = first + 1;
+        }
+        c.x = Coordinate(args[at], keyword);
+        c.y = Coordinate(args[at + 1], keyword);
+        c.width = Coordinate(args[at + 2], keyword);
+        c.height = Coordinate(args[at + 3], keyword);
+        at += 4;
+        if (!generic) {
+            // A written style starts from a visible child and keeps the statement's type bits.
+            c.style = at < args.size() ? Style(args[at++], kChildVisible, keyword) | kind->baseStyle
+                                       : kChildVisible | kind->defaultStyle;
+        }
+        if (at < args.size()) c.exStyle = Style(args[at++], 0, keyword);
+        if (at < args.size()) c.helpId = static_cast<std::uint32_t>(Number(args[at++], keyword));
+        return c;
+    }
+
+    // ---- Resources with data: bitmaps, RCDATA and types of the script's own ----
+
+    // name TYPE [memory flags] "file"   or   name TYPE BEGIN data END
+    void ParseDataResource(const Token& nameToken, const Token& type) {
+        DataResource r;
+        r.name = NameOf(nameToken);
+        if (IsKeyword(type, "BITMAP")) {
+            r.type = ResourceName{true, 2, {}};
+        } else if (IsKeyword(type, "RCDATA")) {
+            r.type = ResourceName{true, 10, {}};
+        } else {
+            r.type = NameOf(type);
+        }
+        std::optional<Token> file;
+        bool hasArguments = false;
+        while (SameLine(in.Peek(), type) && !IsBegin(in.Peek())) {
+            hasArguments = true;
+            const Token t = in.Next();
+            if (t.kind == TokenKind::String) file = t;
+        }
+        if (file) {
+            r.bytes = ReadDataFile(*file);
+            if (IsKeyword(type, "BITMAP")) r.bytes = WithoutBitmapFileHeader(r.bytes, *file);
+        } else if (IsKeyword(type, "BITMAP")) {
+            in.Fail(type, hasArguments ? "expected a quoted file name for the BITMAP resource"
+                                       : "expected a file name for the BITMAP resource");
+        } else {
+            if (!IsBegin(in.Peek())) {
+                in.Fail(type, "expected BEGIN ... END block or a file name for the " +
+                                  Describe(type) + " resource");
+            }
+            r.bytes = ReadInlineData();
+        }
+        Remember(r.type, r.name, nameToken);
+        script.data.push_back(std::move(r));
+    }
+
+    std::vector<std::uint8_t> ReadDataFile(const Token& fileToken) const {
+        const std::u32string name = DecodeString(fileToken);
+        std::string utf8;
+        for (const char32_t c : name) AppendUtf8(utf8, c);
+        const std::filesystem::path path = in.FolderOf(fileToken) / utf8;
+        std::ifstream file(path, std::ios::binary);
+        if (!file) in.Fail(fileToken, "cannot open file '" + utf8 + "'");
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file),
+                                         std::istreambuf_iterator<char>());
+    }
+
+    // A bitmap resource is the file without its 14-byte file header.
+    std::vector<std::uint8_t> WithoutBitmapFileHeader(const std::vector<std::uint8_t>& bytes,
+                                                      const Token& fileToken) const {
+        constexpr std::size_t kFileHeaderSize = 14;
+        constexpr std::size_t kSmallestInfoHeader = 12;
+        if (bytes.size() < kFileHeaderSize + kSmallestInfoHeader || bytes[0] != 'B' ||
+            bytes[1] != 'M') {
+            in.Fail(fileToken, "'" + fileToken.text + "' is not a BMP file");
+        }
+        return std::vector<std::uint8_t>(bytes.begin() + kFileHeaderSize, bytes.end());
+    }
+
+    // BEGIN items END, items separated by commas: a string gives its characters in UTF-8
+    // without a terminating zero, a number two bytes, a number written with an L suffix four,
+    // both little-endian.
+    std::vector<std::uint8_t> ReadInlineData() {
+        const Token begin = in.Next();
+        std::vector<std::uint8_t> bytes;
+        for (;;) {
+            const Token t = in.Next();
+            if (IsEnd(t)) return bytes;
+            if (t.kind == TokenKind::End) in.Fail(begin, "BEGIN without matching END");
+            if (IsPunct(t, ',')) continue;
+            if (t.kind == TokenKind::String) {
+                std::string utf8;
+                for (const char32_t c : DecodeString(t)) AppendUtf8(utf8, c);
+                bytes.insert(bytes.end(), utf8.begin(), utf8.end());
+                continue;
+            }
+            std::vector<Token> expression{t};
+            while (!IsPunct(in.Peek(), ',') && !IsEnd(in.Peek()) &&
+                   in.Peek().kind != TokenKind::String && in.Peek().kind != TokenKind::End &&
+                   SameLine(in.Peek(), expression.back())) {
+                expression.push_back(in.Next());
+            }
+            const auto value = static_cast<std::uint32_t>(Number(expression, t));
+            const bool isLong = t.kind == TokenKind::Number &&
+                                (t.text.back() == 'L' || t.text.back() == 'l' ||
+                                 (t.text.size() > 1 && (t.text[t.text.size() - 2] == 'L' ||
+                                                        t.text[t.text.size() - 2] == 'l')));
+            for (int k = 0; k < (isLong ? 4 : 2); ++k) {
+                bytes.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
+            }
+        }
+    }
+
+    static void AppendUtf8(std::string& out, char32_t c) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+
+    // Two resources of one type may not share a name.
+    void Remember(const ResourceName& type, const ResourceName& name, const Token& at) {
+        for (const auto& [seenType, seenName, where] : seenResources) {
+            if (seenType == type && seenName == name) {
+                in.Fail(at, "duplicate resource " + Describe(at) + " (first defined at " +
+                                in.Location(where) + ")");
+            }
+        }
+        seenResources.emplace_back(type, name, at);
     }
 
     // The tokens that finish the line of from. A line ending in ',' or '|', or one followed
@@ -902,6 +1343,7 @@ class Parser {
     TokenStream& in;
     ResourceScript script;
     std::map<unsigned, Token> firstDefinition;  // where each string id was first defined
+    std::vector<std::tuple<ResourceName, ResourceName, Token>> seenResources;
 };
 
 }  // namespace

@@ -75,3 +75,10 @@
 #define IDD_BOARD_SIZE_HEXAGON 111
 #define IDD_CREDITS 112
 #define IDD_WARNINGS 115
+
+// Controls the dialog procedures act on
+#define IDC_FLOOR_PATTERN 1012
+#define IDC_UPDATE_BUTTON 1058
+#define IDC_SAVE_PRESET 1059
+#define IDC_LOAD_PRESET 1060
+#define IDC_CREDITS_LINK 1073
