@@ -2,20 +2,30 @@
 // argument and lays the default boards (1000 x 70) over a square base just large enough for
 // about that many; the counters report the boards actually made ("board_count") and the rate
 // ("boards", per second).
+//
+// The machine is shared, so the evaluations are also measured against the memory: before the
+// benchmarks run, a large memcpy on one core gives the bandwidth of this run, and the
+// bandwidth floor of an evaluation is the rate at which that bandwidth could merely write its
+// result (the finished mesh's bytes per board: vertices, faces, map vertices and map faces).
+// "floor_fraction" is the evaluation's rate over that floor; "result_bytes_per_board" is the
+// size it is based on.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "host/scene/object.h"
 #include "host/win32/message_box.h"
+#include "hostapp/heap_setup.h"
 #include "plankset/board_set.h"
 #include "plankset/plankset_mod.h"
 #include "plankset/plankset_params.h"
@@ -130,6 +140,43 @@ std::atomic<std::size_t> peakBytes{0};
 
 void ResetPeak() { peakBytes = liveBytes.load(); }
 
+// Bytes per second that one core copies with memcpy, measured at the start of the run.
+double memcpyBandwidth = 0.0;
+
+// The best of a few copies of a buffer far larger than the caches, both buffers touched first
+// so that page faults stay out of the figure.
+double MeasureMemcpyBandwidth() {
+    constexpr std::size_t kBytes = std::size_t{256} << 20;
+    std::vector<char> from(kBytes, 1), to(kBytes, 0);
+    double best = 0.0;
+    for (int round = 0; round < 5; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        std::memcpy(to.data(), from.data(), kBytes);
+        const auto stop = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(to.data());
+        const double seconds = std::chrono::duration<double>(stop - start).count();
+        if (seconds > 0.0) best = std::max(best, static_cast<double>(kBytes) / seconds);
+    }
+    return best;
+}
+
+// The bytes of a finished mesh: what an evaluation must at least write.
+std::size_t ResultBytes(const Mesh& mesh) {
+    std::size_t bytes = mesh.verts.size() * sizeof(Point3) + mesh.faces.size() * sizeof(Face);
+    for (int c = 0; c < mesh.getNumMaps(); ++c) {
+        if (!mesh.mapSupport(c)) continue;
+        bytes += mesh.Map(c).tv.size() * sizeof(UVVert) + mesh.Map(c).tf.size() * sizeof(TVFace);
+    }
+    return bytes;
+}
+
+void BM_MemcpyProbe(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(memcpyBandwidth);
+    }
+    state.counters["bytes_per_second"] = benchmark::Counter(memcpyBandwidth);
+}
+
 // Evaluates the modifier on base as the host's pipeline does, and reports boards per second and
 // the peak heap bytes per board of one evaluation.
 void RunEvaluation(benchmark::State& state, PlanksetMod* mod, const Mesh& base) {
@@ -148,12 +195,15 @@ void RunEvaluation(benchmark::State& state, PlanksetMod* mod, const Mesh& base) 
     object.mesh = base;
     mod->ModifyObject(0, mc, &os, &node);
     std::size_t peak = 0;
+    double seconds = 0.0;
     for (auto _ : state) {
         // Every evaluation starts from the base, as the host's pipeline hands it over.
         object.mesh = base;
         const std::size_t before = liveBytes.load();
         ResetPeak();
+        const auto start = std::chrono::steady_clock::now();
         mod->ModifyObject(0, mc, &os, &node);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         peak = std::max(peak, peakBytes.load() - before);
         benchmark::DoNotOptimize(object.mesh.verts.data());
         benchmark::ClobberMemory();
@@ -161,8 +211,15 @@ void RunEvaluation(benchmark::State& state, PlanksetMod* mod, const Mesh& base) 
     if (!MessageBoxLog().empty()) state.SkipWithError("the evaluation stopped at a message box");
     const std::size_t boards = CountPieces(object.mesh);
     ReportBoards(state, boards);
-    state.counters["bytes_per_board"] =
-        benchmark::Counter(static_cast<double>(peak) / static_cast<double>(boards ? boards : 1));
+    const double perBoard = 1.0 / static_cast<double>(boards ? boards : 1);
+    state.counters["bytes_per_board"] = benchmark::Counter(static_cast<double>(peak) * perBoard);
+    const double resultBytes = static_cast<double>(ResultBytes(object.mesh)) * perBoard;
+    state.counters["result_bytes_per_board"] = benchmark::Counter(resultBytes);
+    const double rate = seconds > 0.0 ? static_cast<double>(boards) *
+                                            static_cast<double>(state.iterations()) / seconds
+                                      : 0.0;
+    const double floorRate = resultBytes > 0.0 ? memcpyBandwidth / resultBytes : 0.0;
+    state.counters["floor_fraction"] = benchmark::Counter(floorRate > 0.0 ? rate / floorRate : 0.0);
     mod->DeleteThis();
 }
 
@@ -245,6 +302,7 @@ void BM_PatternEvaluation(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_MemcpyProbe)->Iterations(1);
 BENCHMARK(BM_StandardGenerator)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeEvaluation)
     ->Arg(1000)
@@ -284,13 +342,14 @@ void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
 void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
 
 int main(int argc, char** argv) {
-    // Keep freed memory in the process, as the host's own allocator does: otherwise the C
-    // library hands the large board arrays back to the kernel after every iteration, and the
-    // benchmark measures page faults rather than the modifier.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, -1);
+    // The host program's memory set-up: freed memory stays in the process and the heap has huge
+    // pages where the system offers them. Otherwise the C library hands the large board arrays
+    // back to the kernel after every iteration, and the benchmark measures page faults rather
+    // than the modifier.
+    hostapp::SetUpHeap(argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    memcpyBandwidth = MeasureMemcpyBandwidth();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -9,16 +9,40 @@
 #include "host/geom/quat.h"
 #include "host/scene/object.h"
 #include "host/win32/message_box.h"
+#include "hostapp/board_count.h"
+#include "hostapp/heap_setup.h"
 #include "hostapp/obj_io.h"
 #include "hostapp/output_files.h"
 #include "hostapp/param_values.h"
 #include "hostapp/plugin_loading.h"
+#include "hostapp/progress.h"
 #include "hostapp/scene.h"
 #include "hostapp/wide_text.h"
 
 namespace hostapp {
 
 namespace {
+
+// The heap this program holds at the peak of an evaluation, per board: the floor, the
+// modifier's cached copy of it and the working arrays (about 2.75 KB measured on the default
+// Standard floor).
+constexpr double kPeakBytesPerBoard = 2800.0;
+
+// The memory the evaluation of a floor on base is likely to need: the base's area over the
+// nominal board's (Length by Width at Scale), a rough guess for every pattern.
+double ExpectedEvaluationBytes(IParamBlock2& block, const Mesh& base) {
+    double area = 0.0;
+    for (int f = 0; f < base.getNumFaces(); ++f) {
+        area += 0.5 * static_cast<double>(base.FaceNormal(f).Length());
+    }
+    auto value = [&](const wchar_t* name) {
+        const ParamID id = block.FindParam(name);
+        return id >= 0 ? static_cast<double>(block.GetFloat(id, 0, 0)) : 0.0;
+    };
+    const double scale = value(L"Scale");
+    const double boardArea = value(L"Length") * value(L"Width") * scale * scale;
+    return boardArea > 0.0 ? area / boardArea * kPeakBytesPerBoard : 0.0;
+}
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "hostapp: %s\n", message.c_str());
@@ -261,8 +285,13 @@ bool BuildFloor(const FloorOptions& options, FloorBuild& build, std::string& err
         ApplyCenterStep(*build.modifier, step, GetCOREInterface()->GetTime());
     }
 
+    // The memory comes ready, on every core, rather than page by page during the evaluation.
+    PrefaultHeap(ExpectedEvaluationBytes(*block, base));
     build.scene = std::make_unique<Scene>(std::move(base));
-    build.seconds = build.scene->Evaluate(*build.modifier, GetCOREInterface()->GetTime());
+    {
+        Progress progress("evaluating the floor");
+        build.seconds = build.scene->Evaluate(*build.modifier, GetCOREInterface()->GetTime());
+    }
     const ParamID uvId = block->FindParam(L"UVChannel");
     // The modifier writes a channel outside the host's 0 to 99 into the nearest one it holds.
     build.uvChannel = uvId >= 0 ? std::clamp(block->GetInt(uvId, 0, 0), 0, MAX_MESHMAPS - 1) : -1;
@@ -271,8 +300,17 @@ bool BuildFloor(const FloorOptions& options, FloorBuild& build, std::string& err
 
 void PrintFloorSummary(const FloorBuild& build) {
     const Mesh& floor = build.Floor();
-    std::printf("boards %d, vertices %d, faces %d, seconds %.3f\n", CountMaterialIds(floor),
-                floor.getNumVerts(), floor.getNumFaces(), build.Seconds());
+    const int boards = CountBoards(floor);
+    std::printf("boards %d, vertices %d, faces %d, seconds %.3f", boards, floor.getNumVerts(),
+                floor.getNumFaces(), build.Seconds());
+    // Beyond 65536 boards the ids wrap: the OBJ's groups are ids, not boards.
+    if (boards > kMaterialIds) {
+        std::printf(
+            "; more boards than material ids (%d): boards share ids, and each OBJ group "
+            "holds all boards of its id",
+            kMaterialIds);
+    }
+    std::printf("\n");
 }
 
 int ReportCancelled() {
@@ -293,7 +331,9 @@ int RunFloor(const FloorOptions& options) {
     if (options.outPath) {
         OutputFiles files;
         const std::string& temp = files.Add(*options.outPath);
-        if (!WriteObjFile(temp, *options.outPath, build.Floor(), build.UVChannel(), error) ||
+        Progress progress("writing " + *options.outPath);
+        if (!WriteObjFile(temp, *options.outPath, build.Floor(), build.UVChannel(), error,
+                          [&](double fraction) { progress.Update(fraction); }) ||
             !files.Commit(error)) {
             return Fail(error);
         }

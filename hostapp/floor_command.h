@@ -123,7 +123,9 @@ class FloorBuild {
 // pattern, an unreadable base, a library that does not load or a parameter that cannot be set.
 bool BuildFloor(const FloorOptions& options, FloorBuild& build, std::string& error);
 
-// The summary line of a built floor: "boards B, vertices V, faces F, seconds S".
+// The summary line of a built floor: "boards B, vertices V, faces F, seconds S", B counting
+// boards (CountBoards). When there are more boards than material ids, the line goes on to say
+// that boards share ids and that each OBJ group holds all boards of its id.
 void PrintFloorSummary(const FloorBuild& build);
 
 // The line on stderr and the exit status when a message box was answered Cancel.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 #include "hostapp/obj_io.h"
@@ -247,6 +248,29 @@ TEST_F(HostappTest, BoardCountWarningIsShownAndAnswered) {
     EXPECT_EQ(ParseSummary(ok.out).boards, defaultBoards);
     EXPECT_NE(cancel.err.find("Cancel, so the modifier left the base unchanged"),
               std::string::npos);
+}
+
+// Beyond 65536 boards the summary still counts boards and says that they share ids, and the
+// OBJ's groups, one per id, hold them all.
+TEST_F(HostappTest, SummaryCountsBoardsBeyondTheMaterialIds) {
+    const std::string out = Path("floor.obj");
+    Outcome run = Hostapp({"floor", "--answer", "ok", "--set", "Scale=4.8", "--set",
+                           "WarnMaxBoard=100000000", "--set", "DoBevel=0", "--out", out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    static const std::regex line(
+        R"(^boards (\d+), vertices \d+, faces \d+, seconds \d+\.\d{3}; more boards than )"
+        R"(material ids \(65536\): boards share ids, and each OBJ group holds all boards of )"
+        R"(its id\n$)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.out, m, line)) << run.out;
+    const int boards = std::stoi(m[1]);
+    EXPECT_GT(boards, 100000);
+    EXPECT_LT(boards, 150000);
+    // Ids whose boards were all clipped away have no group.
+    const int groups = CountLines(Slurp(out), "g board_");
+    EXPECT_LE(groups, 65536);
+    EXPECT_GT(groups, 60000);
 }
 
 TEST_F(HostappTest, HelpAndUsage) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hostapp/floor_command.h"
+#include "hostapp/heap_setup.h"
 #include "hostapp/list_dialog_command.h"
 #include "hostapp/render_command.h"
 #include "hostapp/ui_command.h"
@@ -31,6 +32,7 @@ bool WantsHelp(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    hostapp::SetUpHeap(argv);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         std::fputs(kUsage, stderr);

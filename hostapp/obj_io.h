@@ -2,6 +2,7 @@
 // and the texture coordinates of one map channel.
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -31,10 +32,12 @@ int CountMaterialIds(const Mesh& mesh);
 // ascending order (`g board_<id>`, faces in mesh order within a group). When map channel
 // uvChannel is supported and has one map face per face, its map vertices follow the vertices
 // as `vt u v` and each face corner carries its map index. Every float is written in the
-// shortest form that reads back to the same bits.
-void WriteObj(std::ostream& out, const Mesh& mesh, int uvChannel);
+// shortest form that reads back to the same bits. The text is formatted on every core, in
+// bounded rounds; progress, when given, hears the fraction written after each round.
+void WriteObj(std::ostream& out, const Mesh& mesh, int uvChannel,
+              const std::function<void(double)>& progress = {});
 // WriteObj into the file at path (created or emptied); an error names the file as name.
 bool WriteObjFile(const std::string& path, const std::string& name, const Mesh& mesh, int uvChannel,
-                  std::string& error);
+                  std::string& error, const std::function<void(double)>& progress = {});
 
 }  // namespace hostapp

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -279,6 +281,70 @@ TEST(ObjWrite, GroupsFacesByAscendingMaterialId) {
     EXPECT_EQ(faces, (std::vector<std::string>{"g board_3", "f 2 4 3", "g board_7", "f 1 2 3",
                                                "f 3 5 1"}));
     EXPECT_EQ(CountMaterialIds(TwoBoards()), 2);
+}
+
+// A floor larger than one round of the parallel writer: its text is the one a plain serial
+// writer gives, faces grouped by id in mesh order, with the progress rising to 1.
+TEST(ObjWrite, LargeMeshMatchesASerialWriter) {
+    constexpr int kFaces = 1'300'000;
+    Mesh mesh;
+    mesh.setNumVerts(kFaces / 2);
+    for (int v = 0; v < mesh.getNumVerts(); ++v) {
+        mesh.setVert(v, Point3(static_cast<float>(v) * 0.37f, -0.1f * static_cast<float>(v), 1.5f));
+    }
+    mesh.setNumFaces(kFaces);
+    std::uint32_t state = 12345u;
+    for (int f = 0; f < kFaces; ++f) {
+        state = state * 214013u + 2531011u;
+        const DWORD v = static_cast<DWORD>(f / 2);
+        mesh.faces[static_cast<std::size_t>(f)].setVerts(v, (v + 1) % (kFaces / 2), 0);
+        mesh.faces[static_cast<std::size_t>(f)].setMatID(static_cast<MtlID>(state >> 16));
+    }
+    mesh.setMapSupport(1);
+    mesh.setNumMapVerts(1, 3);
+    mesh.mapVerts(1)[2] = UVVert(0.5f, 0.25f, 0.0f);
+    for (int f = 0; f < kFaces; ++f) mesh.mapFaces(1)[f].setTVerts(2, 1, static_cast<DWORD>(f % 3));
+
+    std::string expected = "# floor by hostapp: " + std::to_string(CountMaterialIds(mesh)) +
+                           " boards, " + std::to_string(mesh.getNumVerts()) + " vertices, " +
+                           std::to_string(kFaces) + " faces\n";
+    auto number = [](auto v) {
+        char text[32];
+        return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
+    };
+    for (const Point3& p : mesh.verts) {
+        expected += "v " + number(p.x) + " " + number(p.y) + " " + number(p.z) + "\n";
+    }
+    for (int t = 0; t < 3; ++t) {
+        const UVVert uv = mesh.mapVerts(1)[t];
+        expected += "vt " + number(uv.x) + " " + number(uv.y) + "\n";
+    }
+    std::vector<int> order(kFaces);
+    for (int f = 0; f < kFaces; ++f) order[static_cast<std::size_t>(f)] = f;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return mesh.getFaceMtlIndex(a) < mesh.getFaceMtlIndex(b);
+    });
+    int group = -1;
+    for (int f : order) {
+        const Face& face = mesh.faces[static_cast<std::size_t>(f)];
+        if (face.getMatID() != group) {
+            group = face.getMatID();
+            expected += "g board_" + number(group) + "\n";
+        }
+        expected += "f";
+        for (int c = 0; c < 3; ++c) {
+            expected += " " + number(face.v[c] + 1) + "/" + number(mesh.mapFaces(1)[f].t[c] + 1);
+        }
+        expected += "\n";
+    }
+
+    std::ostringstream out;
+    std::vector<double> reports;
+    WriteObj(out, mesh, 1, [&](double fraction) { reports.push_back(fraction); });
+    EXPECT_TRUE(out.str() == expected) << "the texts differ";
+    ASSERT_FALSE(reports.empty());
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+    EXPECT_DOUBLE_EQ(reports.back(), 1.0);
 }
 
 TEST(ObjWrite, WritesTheMapChannelOnlyWhenItIsThere) {

@@ -89,23 +89,24 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
     constexpr std::uint32_t kNoGroup = 0xffffffffu;
     std::vector<std::uint32_t> owner(static_cast<std::size_t>(numVerts), kNoGroup);
     std::vector<std::pair<DWORD, std::uint32_t>> alsoHeld;
-    // The per-group state: the draws, the frame and the lowest height of its own vertices.
-    struct Group {
-        Matrix3 tilt;
-        Matrix3 tiltBack;
-        Matrix3 unrotate;
-        float lowest = 0.0f;
-        bool used = false;  // holds a vertex: the group takes its draws
-        bool flippedU = false;
-        bool flippedV = false;
-    };
-    std::vector<Group> groups(numGroups);
+    // The per-group state is kept small (a byte of flags and the lowest height), so that a
+    // floor of few boards pays for few groups; the frames of a group are made when its
+    // vertices are met.
+    enum : unsigned char { kUsed = 1, kFlippedU = 2, kFlippedV = 4 };
+    std::vector<unsigned char> state(numGroups, 0);
+    const DWORD vertCount = static_cast<DWORD>(numVerts);
     for (const Face& f : mesh.faces) {
         const std::uint32_t m = f.getMatID();
         if (m >= numGroups) continue;
+        // A board's faces share its few vertices: most corners already have their owner.
+        const bool whole = f.v[0] < vertCount && f.v[1] < vertCount && f.v[2] < vertCount;
+        if (whole) {
+            state[m] = kUsed;
+            if (owner[f.v[0]] == m && owner[f.v[1]] == m && owner[f.v[2]] == m) continue;
+        }
         for (DWORD v : f.v) {
-            if (v >= static_cast<DWORD>(numVerts)) continue;  // a dangling index
-            groups[m].used = true;
+            if (v >= vertCount) continue;  // a dangling index
+            state[m] = kUsed;
             std::uint32_t& o = owner[v];
             if (o == m) continue;
             if (o == kNoGroup) {
@@ -126,16 +127,27 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
     // away), in increasing id, whatever FlipU and FlipV say, so that the flips of the boards
     // after it do not depend on those options.
     for (std::size_t m = 0; m < numGroups; ++m) {
-        Group& g = groups[m];
-        if (!g.used) continue;
-        g.flippedU = (runtime::rand() & 1) != 0;
-        g.flippedV = (runtime::rand() & 1) != 0;
-        if (tiltOn) {
-            g.tilt = TurnAboutZ(tiltDirections[m]);
-            g.tiltBack = Inverse(g.tilt);
-        }
-        if (rotationOn) g.unrotate = TurnAboutZ(-rotations[m]);
+        unsigned char& g = state[m];
+        if (!(g & kUsed)) continue;
+        if (runtime::rand() & 1) g |= kFlippedU;
+        if (runtime::rand() & 1) g |= kFlippedV;
     }
+    std::vector<float> lowest(numGroups, 0.0f);
+
+    // The frames of the group whose vertices are being visited: a board's vertices lie
+    // together, so they are made about once per board (again for each run of a group whose
+    // boards lie apart, with the same values).
+    std::uint32_t framesOf = kNoGroup;
+    Matrix3 tilt, tiltBack, unrotate;
+    auto makeFrames = [&](std::uint32_t m) {
+        if (framesOf == m) return;
+        framesOf = m;
+        if (tiltOn) {
+            tilt = TurnAboutZ(tiltDirections[m]);
+            tiltBack = Inverse(tilt);
+        }
+        if (rotationOn) unrotate = TurnAboutZ(-rotations[m]);
+    };
 
     UVVert* mapVerts = mesh.mapVerts(channel);
     const Matrix3 directionBack = directionRotation ? Inverse(*directionRotation) : Matrix3();
@@ -146,19 +158,20 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
         const std::size_t j = static_cast<std::size_t>(jj);
         const std::uint32_t m = owner[j];
         if (m == kNoGroup) continue;
-        Group& g = groups[m];
+        const unsigned char g = state[m];
+        makeFrames(m);
         const Point3 c = centres[m];
 
         // In the board's local frame: the direction undone, measured from its centre.
         Point3 p = mesh.verts[j];
         if (directionRotation) p = directionBack.VectorTransform(p);
         p = p - c;
-        const Point3 q = rotationOn ? g.unrotate.VectorTransform(p) : p;
+        const Point3 q = rotationOn ? unrotate.VectorTransform(p) : p;
 
         float u = q.x / uScale + 0.5f;
         float v = q.y / vScale + 0.5f;
-        if (flipU && g.flippedU) u = 1.0f - u;
-        if (flipV && g.flippedV) v = 1.0f - v;
+        if (flipU && (g & kFlippedU)) u = 1.0f - u;
+        if (flipV && (g & kFlippedV)) v = 1.0f - v;
         if (offsetUOn) u = u + uOffsets[m];
         if (offsetVOn) v = v + vOffsets[m];
         if (mapVerts) mapVerts[j] = UVVert(u, v, q.z);
@@ -166,19 +179,19 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
         // The raise grows along the tilt direction; the board's own rotation is not undone
         // for it, as its span was measured on the corners before the board was turned.
         if (tiltOn && p.z > kTiltMinHeight) {
-            p = g.tilt.VectorTransform(p);
+            p = tilt.VectorTransform(p);
             const float extent = tiltExtents[m];
             // A board with no extent along its tilt direction has no area to tilt; the
             // division would give no number.
             if (extent != 0.0f) p.z = (p.x - tiltMins[m]) / extent * tiltAmounts[m] + p.z;
-            p = g.tiltBack.VectorTransform(p);
+            p = tiltBack.VectorTransform(p);
         }
 
         p = p + c;
         if (directionRotation) p = directionRotation->VectorTransform(p);
         mesh.verts[j] = p;
-        if (g.lowest > p.z) {
-            g.lowest = p.z;
+        if (lowest[m] > p.z) {
+            lowest[m] = p.z;
             anyBelow = true;
         }
     }
@@ -187,8 +200,8 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
     // 0, the owner first and then the other groups in increasing id. The undersides (exactly
     // 0) stay on the floor.
     if (anyBelow) {
-        auto lift = [](float& z, float lowest) {
-            if (lowest < 0.0f && z != 0.0f) z = z - lowest;
+        auto lift = [](float& z, float groupLowest) {
+            if (groupLowest < 0.0f && z != 0.0f) z = z - groupLowest;
         };
         auto also = alsoHeld.begin();
         for (int jj = 0; jj < numVerts; ++jj) {
@@ -196,9 +209,9 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
             const std::uint32_t m = owner[j];
             if (m == kNoGroup) continue;
             float& z = mesh.verts[j].z;
-            lift(z, groups[m].lowest);
+            lift(z, lowest[m]);
             for (; also != alsoHeld.end() && also->first == j; ++also) {
-                lift(z, groups[also->second].lowest);
+                lift(z, lowest[also->second]);
             }
         }
     }

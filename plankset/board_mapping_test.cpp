@@ -421,6 +421,24 @@ TEST_F(BoardMappingTest, SharedVertexBelongsToTheLowerIdButBothLiftsMoveIt) {
     EXPECT_NEAR(mesh.getVert(0).z, 1.0f, 1e-5f);
 }
 
+TEST_F(BoardMappingTest, FaceWithADanglingCornerStillPlacesItsOtherCorners) {
+    // Board 0's only face points one corner past the vertices; its two real corners are still
+    // its board's, and vertex 2, used by no face, keeps its place and the map vertex 0.
+    Mesh mesh;
+    mesh.verts = {Point3(0, 0, 0), Point3(10, 0, 0), Point3(3, 3, 0)};
+    mesh.setNumVerts(3, true);
+    mesh.setNumFaces(1);
+    mesh.faces[0].setVerts(0, 1, 99);
+    BoardSet set;
+    set.centres = {Point3(5, 0.5f, 0)};
+    Map(mesh, set, 10, 1);
+
+    ExpectUV(UV(mesh, 0), 0, 0, "real corner");
+    ExpectUV(UV(mesh, 1), 1, 0, "real corner");
+    ExpectUV(UV(mesh, 2), 0, 0, "no face");
+    EXPECT_EQ(mesh.getVert(2), Point3(3, 3, 0));
+}
+
 TEST_F(BoardMappingTest, MaterialIdsWrapAfter65536Boards) {
     SetInt(FlipU, 1);
     // Board 65536 carries id 0, like board 0: both are mapped with entry 0, and entry 65536 is

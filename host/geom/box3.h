@@ -21,13 +21,15 @@ class Box3 {
     Point3 Center() const { return (pmin + pmax) * 0.5f; }
     Point3 Width() const { return pmax - pmin; }
     // Grows the box to hold p.
+    // Written as selections rather than branches so that they compile to min and max
+    // instructions (same result: a NaN or an equal value leaves the bound as it was).
     Box3& operator+=(const Point3& p) {
-        if (p.x < pmin.x) pmin.x = p.x;
-        if (p.y < pmin.y) pmin.y = p.y;
-        if (p.z < pmin.z) pmin.z = p.z;
-        if (p.x > pmax.x) pmax.x = p.x;
-        if (p.y > pmax.y) pmax.y = p.y;
-        if (p.z > pmax.z) pmax.z = p.z;
+        pmin.x = p.x < pmin.x ? p.x : pmin.x;
+        pmin.y = p.y < pmin.y ? p.y : pmin.y;
+        pmin.z = p.z < pmin.z ? p.z : pmin.z;
+        pmax.x = p.x > pmax.x ? p.x : pmax.x;
+        pmax.y = p.y > pmax.y ? p.y : pmax.y;
+        pmax.z = p.z > pmax.z ? p.z : pmax.z;
         return *this;
     }
 };

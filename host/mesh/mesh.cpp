@@ -1,5 +1,6 @@
 #include "host/mesh/mesh.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 
@@ -86,8 +87,11 @@ void Mesh::InvalidateGeomCache() {
     faceNormals.clear();
 }
 
-// The only cache kept is the face normals, which depend on the topology as well.
-void Mesh::InvalidateTopologyCache() { InvalidateGeomCache(); }
+// The face normals depend on the topology as well.
+void Mesh::InvalidateTopologyCache() {
+    InvalidateGeomCache();
+    setBoundary.reset();
+}
 
 void Mesh::setNumMaps(int n, bool keep) {
     if (n < 0) n = 0;
@@ -154,6 +158,7 @@ void Mesh::DeleteIsoVerts() {
             used[v] = 1;
         }
     }
+    if (std::find(used.begin(), used.end(), 0) == used.end()) return;  // nothing isolated
     // Compact the vertices in order; remap[old] is the new index of a kept vertex.
     std::vector<DWORD> remap(numVerts, 0);
     DWORD next = 0;
@@ -161,7 +166,6 @@ void Mesh::DeleteIsoVerts() {
     for (std::size_t v = 0; v < numVerts; ++v) {
         if (used[v]) remap[v] = next++;
     }
-    if (next == numVerts) return;  // nothing isolated
     newSel.SetSize(static_cast<int>(next));
     for (std::size_t v = 0; v < numVerts; ++v) {
         if (!used[v]) continue;
@@ -176,13 +180,16 @@ void Mesh::DeleteIsoVerts() {
     for (Face& face : faces) {
         for (DWORD& v : face.v) v = remap[v];
     }
-    InvalidateGeomCache();
+    InvalidateTopologyCache();
 }
 
 void Mesh::MakeMapPlanar(int mp) {
     if (!ValidChannel(mp)) return;
-    setMapSupport(mp, true);
+    if (ToSize(mp) >= maps.size()) maps.resize(ToSize(mp) + 1);
     MeshMap& map = maps[ToSize(mp)];
+    // Every map vertex and map face is written below: the channel is switched on here without
+    // the default content setMapSupport would give it first.
+    map.supported = true;
     const Box3 box = getBoundingBox();
     // An empty mesh has an empty box, whose width would overflow.
     const Point3 size = verts.empty() ? Point3::Origin : box.Width();
@@ -190,14 +197,13 @@ void Mesh::MakeMapPlanar(int mp) {
     // dividing by zero.
     const bool spanX = size.x > 0.0f;
     const bool spanY = size.y > 0.0f;
-    map.tv.resize(verts.size());
-    for (std::size_t v = 0; v < verts.size(); ++v) {
-        const Point3& p = verts[v];
-        map.tv[v] = UVVert(spanX ? (p.x - box.pmin.x) / size.x : 0.0f,
-                           spanY ? (p.y - box.pmin.y) / size.y : 0.0f, 0.0f);
+    map.tv.clear();
+    map.tv.reserve(verts.size());
+    for (const Point3& p : verts) {
+        map.tv.emplace_back(spanX ? (p.x - box.pmin.x) / size.x : 0.0f,
+                            spanY ? (p.y - box.pmin.y) / size.y : 0.0f, 0.0f);
     }
-    map.tf.resize(faces.size());
-    for (std::size_t f = 0; f < faces.size(); ++f) {
-        map.tf[f].setTVerts(faces[f].v[0], faces[f].v[1], faces[f].v[2]);
-    }
+    map.tf.clear();
+    map.tf.reserve(faces.size());
+    for (const Face& face : faces) map.tf.emplace_back().setTVerts(face.v[0], face.v[1], face.v[2]);
 }

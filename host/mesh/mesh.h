@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "host/base/win_types.h"
@@ -16,6 +17,10 @@ using MtlID = std::uint16_t;
 using UVVert = Point3;
 
 constexpr int MAX_MESHMAPS = 100;
+
+namespace mesh_topology {
+struct FaceSetBoundary;
+}
 
 // Edge visibility bits of Face::flags (edge i joins v[i] and v[(i + 1) % 3]).
 constexpr DWORD EDGE_A = 1u << 0;
@@ -107,8 +112,21 @@ class Mesh {
     // The box of all vertices, each transformed by tm when given.
     Box3 getBoundingBox(const Matrix3* tm = nullptr) const;
 
+    // Drop what is derived from the vertices' positions (the face normals), or also what is
+    // derived from the faces' corners. A caller that changes vertices or faces directly calls
+    // the one that fits before the next operation that may use the caches.
     void InvalidateGeomCache();
     void InvalidateTopologyCache();
+
+    // Internal to the mesh operations: the boundary of a set of faces, which an extrusion
+    // finds and keeps for the outline directions and a following extrusion of the same set;
+    // null when none is kept. Dropped by InvalidateTopologyCache.
+    const std::shared_ptr<const mesh_topology::FaceSetBoundary>& KeptSetBoundary() const {
+        return setBoundary;
+    }
+    void KeepSetBoundary(std::shared_ptr<const mesh_topology::FaceSetBoundary> boundary) {
+        setBoundary = std::move(boundary);
+    }
 
     // Map channels.
     int getNumMaps() const { return static_cast<int>(maps.size()); }
@@ -146,4 +164,5 @@ class Mesh {
     std::vector<MeshMap> maps;
     std::vector<Point3> faceNormals;
     bool normalsValid = false;
+    std::shared_ptr<const mesh_topology::FaceSetBoundary> setBoundary;
 };

@@ -93,7 +93,7 @@ void MeshDelta::ClearAllOps() {
     vSet.clear();
     vMove.clear();
     vRemap.clear();
-    capFaces.clear();
+    caps.reset();
     fRemapVerts.clear();
     fDelete.SetSize(0);
     vDelete.SetSize(0);
@@ -171,6 +171,8 @@ void MeshDelta::Apply(Mesh& m) {
             }
         }
     }
+    const std::vector<int> noCaps;
+    const std::vector<int>& capFaces = caps ? caps->faces : noCaps;
     for (int f : capFaces) {
         for (DWORD& v : m.faces[static_cast<std::size_t>(f)].v) {
             if (v < fRemapVerts.size()) v = fRemapVerts[v];
@@ -226,7 +228,16 @@ void MeshDelta::Apply(Mesh& m) {
     }
 
     for (int f : capFaces) m.faceSel.Set(f);
+    const bool deletes = !fDelete.IsEmpty() || !vDelete.IsEmpty();
     if (!fDelete.IsEmpty()) DeleteFaces(m, fDelete);
     if (!vDelete.IsEmpty()) DeleteVerts(m, vDelete);
-    m.InvalidateGeomCache();
+    if (fCreate.empty() && vRemap.empty() && !caps && !deletes) {
+        // Only positions changed (a bevel, a move): the faces' corners are as they were.
+        m.InvalidateGeomCache();
+        return;
+    }
+    m.InvalidateTopologyCache();
+    // The caps keep their indices and, on their new corners, the boundary they had: a later
+    // outline or extrusion of the same faces finds it kept.
+    if (caps && vRemap.empty() && !deletes) m.KeepSetBoundary(caps);
 }

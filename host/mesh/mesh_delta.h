@@ -14,6 +14,7 @@
 #include "host/base/win_types.h"
 #include "host/mesh/bitarray.h"
 #include "host/mesh/mesh.h"
+#include "host/mesh/mesh_topology.h"
 
 class MeshDelta {
   public:
@@ -105,9 +106,10 @@ class MeshDelta {
     std::vector<std::pair<int, Point3>> vMove;
     // Where each mesh vertex goes in the corners of the mesh's faces; empty for no change.
     std::vector<DWORD> vRemap;
-    // The caps of an extrusion: mesh faces that take their corners through fRemapVerts
-    // (indexed by mesh vertex), after vRemap, and become selected.
-    std::vector<int> capFaces;
+    // The caps of an extrusion (caps->faces) and their boundary: mesh faces that take their
+    // corners through fRemapVerts (indexed by mesh vertex), after vRemap, and become selected.
+    // Null for none.
+    std::shared_ptr<const mesh_topology::FaceSetBoundary> caps;
     std::vector<DWORD> fRemapVerts;
     // Mesh faces and vertices to delete; empty for none.
     BitArray fDelete;

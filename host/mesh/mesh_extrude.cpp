@@ -2,6 +2,7 @@
 // vertices, joined to the faces' old boundary by side quads; the bevel then moves vertices
 // along per-vertex directions.
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <limits>
 #include <vector>
@@ -16,7 +17,12 @@ constexpr DWORD kNoVertex = std::numeric_limits<DWORD>::max();
 }  // namespace
 
 void MeshDelta::ExtrudeFaces(Mesh& m, const BitArray& faces, void* /*edgeList*/) {
-    capFaces = mesh_topology::SetFaces(m, faces);
+    // The boundary of the set: kept by the mesh when an earlier extrusion made these faces its
+    // caps, else found now.
+    caps = mesh_topology::SetBoundary(m, mesh_topology::SetFaces(m, faces));
+    // (SetFaces' list is a temporary: the boundary keeps its own copy of it.)
+    const std::vector<int>& capFaces = caps->faces;
+    const std::vector<unsigned char>& boundary = caps->edges;
     const std::size_t numVerts = m.verts.size();
 
     // One copy per vertex that a face of the set uses, in vertex order, at the same position.
@@ -26,33 +32,16 @@ void MeshDelta::ExtrudeFaces(Mesh& m, const BitArray& faces, void* /*edgeList*/)
     }
     int copies = 0;
     for (DWORD copy : fRemapVerts) copies += copy != kNoVertex;
-    const int firstCopy = vClone.Count();
-    vClone.SetCount(firstCopy + copies);
-    Point3* cloned = vClone.data() + firstCopy;
-    DWORD next = static_cast<DWORD>(inVNum + firstCopy);
+    DWORD next = static_cast<DWORD>(inVNum + vClone.Count());
+    vClone.Resize(vClone.Count() + copies);
     for (std::size_t v = 0; v < numVerts; ++v) {
         if (fRemapVerts[v] == kNoVertex) continue;
-        *cloned++ = m.verts[v];
+        vClone.Append(m.verts[v]);
         fRemapVerts[v] = next++;
     }
 
-    // The boundary edges of each cap, as bits 0..2 of boundary[k] for capFaces[k]: an edge
-    // shared with another face of the set lies inside the extruded region, and a collapsed
-    // edge encloses nothing.
-    const mesh_topology::SelectedFacesByVertex around(m, capFaces);
-    std::vector<unsigned char> boundary(capFaces.size(), 0);
     std::size_t sides = 0;
-    for (std::size_t k = 0; k < capFaces.size(); ++k) {
-        const int f = capFaces[k];
-        const Face& cap = m.faces[static_cast<std::size_t>(f)];
-        for (int i = 0; i < 3; ++i) {
-            const DWORD a = cap.v[i];
-            const DWORD b = cap.v[(i + 1) % 3];
-            if (a == b || around.EdgeShared(m, f, a, b)) continue;
-            boundary[k] |= static_cast<unsigned char>(1u << i);
-            ++sides;
-        }
-    }
+    for (unsigned char edges : boundary) sides += static_cast<std::size_t>(std::popcount(edges));
 
     bool anyMap = false;
     for (int c = 0; c < m.getNumMaps(); ++c) anyMap = anyMap || m.mapSupport(c);
@@ -99,12 +88,16 @@ void MeshDelta::Bevel(Mesh& /*m*/, const BitArray& verts, float outline, Tab<Poi
     const int count = std::min(verts.GetSize(), outVNum());
     const int heights = hdir ? hdir->Count() : 0;
     const int outlines = odir ? odir->Count() : 0;
+    const Point3* heightDirs = hdir ? hdir->data() : nullptr;
+    const Point3* outlineDirs = odir ? odir->data() : nullptr;
+    // The moves are appended here rather than through Move, one call per vertex being most of
+    // the cost of a bevel of every cap vertex.
     vMove.reserve(vMove.size() + static_cast<std::size_t>(verts.NumberSet()));
     for (int v = 0; v < count; ++v) {
         if (!verts[v]) continue;
         Point3 offset = Point3::Origin;
-        if (v < heights) offset += hdir->data()[v] * height;
-        if (v < outlines) offset += odir->data()[v] * outline;
-        Move(v, offset);
+        if (v < heights) offset += heightDirs[v] * height;
+        if (v < outlines) offset += outlineDirs[v] * outline;
+        vMove.emplace_back(v, offset);
     }
 }

@@ -331,6 +331,84 @@ TEST(OutlineDir, SharpCornerIsLimitedAndRegionOnlyCounts) {
     EXPECT_EQ(dir[4], Point3::Origin);
 }
 
+// The outline directions of the mesh's face selection, from a copy that keeps no boundary, so
+// that they are found afresh.
+std::vector<Point3> FreshOutlineDirs(const Mesh& m) {
+    Mesh copy = m;
+    copy.InvalidateTopologyCache();
+    EXPECT_EQ(copy.KeptSetBoundary(), nullptr);
+    MeshTempData temp(&copy);
+    const Tab<Point3>& dir = *temp.OutlineDir(1);
+    return std::vector<Point3>(dir.data(), dir.data() + dir.Count());
+}
+
+std::vector<Point3> OutlineDirs(Mesh& m) {
+    MeshTempData temp(&m);
+    const Tab<Point3>& dir = *temp.OutlineDir(1);
+    return std::vector<Point3>(dir.data(), dir.data() + dir.Count());
+}
+
+// Two boards that share an edge (one region with a reflex corner) and one apart: an extrusion
+// keeps the caps' boundary for their outline and for the next extrusion of the same caps, and
+// what it keeps gives what a fresh walk over the faces gives.
+TEST(ExtrudeFaces, KeptBoundaryGivesTheFreshResult) {
+    Mesh m = MakeMesh(
+        {Point3(0, 0, 0), Point3(10, 0, 0), Point3(10, 2, 0), Point3(0, 2, 0), Point3(0, 4, 0),
+         Point3(4, 4, 0), Point3(20, 0, 0), Point3(25, 0, 0), Point3(25, 3, 0)},
+        {{0, 1, 2}, {0, 2, 3}, {3, 2, 5}, {3, 5, 4}, {6, 7, 8}});
+    const BitArray all = AllBits(m.getNumFaces());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        BitArray faces = all;
+        faces.SetSize(m.getNumFaces(), 1);
+        m.FaceSel() = faces;
+        MeshDelta extrusion(m);
+        extrusion.ExtrudeFaces(m, faces, nullptr);
+        extrusion.Apply(m);
+        ASSERT_NE(m.KeptSetBoundary(), nullptr);
+        EXPECT_EQ(OutlineDirs(m), FreshOutlineDirs(m));
+        // Moving vertices keeps the faces, and so the boundary.
+        MeshDelta lift(m);
+        BitArray verts(m.getNumVerts());
+        verts.SetAll();
+        Tab<Point3> up;
+        up.SetCount(m.getNumVerts());
+        for (int v = 0; v < up.Count(); ++v) up[v] = Point3::ZAxis;
+        lift.Bevel(m, verts, 0.0f, nullptr, 1.0f, &up);
+        lift.Apply(m);
+        EXPECT_NE(m.KeptSetBoundary(), nullptr);
+    }
+    // 5 caps; each round adds two sides along each of the 9 boundary edges (6 around the
+    // region, 3 around the lone board).
+    EXPECT_EQ(m.getNumFaces(), 5 + 2 * 2 * 9);
+    EXPECT_EQ(OpenEdges(m).size(), 9u);
+}
+
+// A boundary kept for one set is not used for another set, nor after the faces change.
+TEST(ExtrudeFaces, KeptBoundaryIsForItsSetAndFacesOnly) {
+    Mesh m = MakeMesh({Point3(0, 0, 0), Point3(10, 0, 0), Point3(10, 2, 0), Point3(0, 2, 0)},
+                      {{0, 1, 2}, {0, 2, 3}});
+    MeshDelta extrusion(m);
+    extrusion.ExtrudeFaces(m, AllBits(2), nullptr);
+    extrusion.Apply(m);
+    ASSERT_NE(m.KeptSetBoundary(), nullptr);
+
+    // One cap alone: its shared diagonal is now on the boundary.
+    BitArray one(m.getNumFaces());
+    one.Set(0);
+    m.FaceSel() = one;
+    EXPECT_EQ(OutlineDirs(m), FreshOutlineDirs(m));
+    MeshDelta single(m);
+    single.ExtrudeFaces(m, one, nullptr);
+    const int before = m.getNumFaces();
+    single.Apply(m);
+    EXPECT_EQ(m.getNumFaces(), before + 2 * 3);
+
+    // Faces changed directly, then the caches dropped as the caller must.
+    m.InvalidateTopologyCache();
+    EXPECT_EQ(m.KeptSetBoundary(), nullptr);
+}
+
 TEST(FaceExtDir, MeanNormalOfTheSelectedFaces) {
     Mesh m = MakeMesh({Point3(0, 0, 0), Point3(1, 0, 0), Point3(1, 1, 0), Point3(0, 1, 0),
                        Point3(1, 0, 1), Point3(5, 5, 5)},

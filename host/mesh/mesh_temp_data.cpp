@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "host/mesh/mesh_topology.h"
@@ -88,17 +89,20 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
         count = static_cast<unsigned char>(count < 2 ? count + 1 : 2);
     };
     GatherSelected();
-    const mesh_topology::SelectedFacesByVertex around(m, selectedFaces);
+    // The boundary as the extrusion that made these faces caps left it, else found now.
+    const auto boundary = mesh_topology::SetBoundary(*mesh, selectedFaces);
     for (std::size_t k = 0; k < selectedFaces.size(); ++k) {
+        const unsigned edges = boundary->edges[k];
+        if (edges == 0) continue;
         const int f = selectedFaces[k];
         const Face& face = m.faces[static_cast<std::size_t>(f)];
         const Point3& n = selectedNormals[k];
         // A zero-area face has no plane and no outward side.
         if (n == Point3::Origin) continue;
         for (int i = 0; i < 3; ++i) {
+            if (!(edges & (1u << i))) continue;
             const DWORD a = face.v[i];
             const DWORD b = face.v[(i + 1) % 3];
-            if (a == b || around.EdgeShared(m, f, a, b)) continue;
             // Whichever way the face winds, edge x normal points away from its interior.
             const Point3 outward = ((m.verts[b] - m.verts[a]) ^ n).Normalize();
             // A zero-length edge between distinct vertices has no direction either.
@@ -110,6 +114,7 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
         }
     }
 
+    std::optional<mesh_topology::SelectedFacesByVertex> around;
     for (std::size_t v = 0; v < numVerts; ++v) {
         if (ins[v] == 0 && outs[v] == 0) continue;  // inside the region, or not in it
         const Point3 sum = dir[v];
@@ -127,7 +132,11 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
         // edges fold back onto each other the corner is the tip of a spike, which points along
         // the edge running into it.
         Point3 bisector = sum.Normalize();
-        if (bisector == Point3::Origin) bisector = EdgeInto(m, around, static_cast<DWORD>(v));
+        if (bisector == Point3::Origin) {
+            // Rare: the faces around each vertex are gathered only for such a tip.
+            if (!around) around.emplace(m, selectedFaces);
+            bisector = EdgeInto(m, *around, static_cast<DWORD>(v));
+        }
         dir[v] = bisector * kMaxMiterLength;
     }
     return outlineDir.get();

@@ -244,6 +244,11 @@ TEST(Mesh, MakeMapPlanarSpansTheBox) {
     Mesh m = MakeRectangle();
     m.setNumVerts(5, true);
     m.setVert(4, Point3(0.0f, 3.5f, 7.0f));
+    // Whatever the channel held before is replaced, not added to.
+    m.setMapSupport(1, true);
+    m.setNumMapVerts(1, 9, false);
+    m.setNumMapFaces(1, 4, false);
+    m.mapFaces(1)[0].setTVerts(8, 8, 8);
     m.MakeMapPlanar(1);
     ASSERT_TRUE(m.mapSupport(1));
     ASSERT_EQ(m.getNumMapVerts(1), 5);

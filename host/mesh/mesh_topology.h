@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -69,5 +70,51 @@ class SelectedFacesByVertex {
     std::vector<int> start;
     std::vector<int> list;
 };
+
+// The boundary of a set of faces: which edges of each face of the set no other face of the
+// set uses. A mesh keeps the one its last extrusion found while its faces do not change
+// (Mesh::KeepSetBoundary), so that the outline directions of the caps and a second extrusion
+// of them need no second walk over the faces around each vertex.
+struct FaceSetBoundary {
+    // The faces of the set, in index order.
+    std::vector<int> faces;
+    // For faces[k], bit i (0..2) set when the edge from corner i to corner (i + 1) % 3 is on
+    // the boundary: no other face of the set uses both its ends, and the ends differ (a
+    // collapsed edge encloses nothing).
+    std::vector<unsigned char> edges;
+};
+
+// The boundary edges of the set's faces, as FaceSetBoundary::edges.
+inline std::vector<unsigned char> BoundaryEdges(const Mesh& m, std::span<const int> faces) {
+    const SelectedFacesByVertex around(m, faces);
+    std::vector<unsigned char> edges(faces.size(), 0);
+    for (std::size_t k = 0; k < faces.size(); ++k) {
+        const int f = faces[k];
+        const Face& face = m.faces[static_cast<std::size_t>(f)];
+        unsigned bits = 0;
+        for (int i = 0; i < 3; ++i) {
+            const DWORD a = face.v[i];
+            const DWORD b = face.v[(i + 1) % 3];
+            if (a == b || around.EdgeShared(m, f, a, b)) continue;
+            bits |= 1u << i;
+        }
+        edges[k] = static_cast<unsigned char>(bits);
+    }
+    return edges;
+}
+
+// The boundary of the set that m keeps when it is this set, else a new one, which m then
+// keeps.
+inline std::shared_ptr<const FaceSetBoundary> SetBoundary(Mesh& m, std::span<const int> faces) {
+    if (const auto& kept = m.KeptSetBoundary();
+        kept && std::equal(kept->faces.begin(), kept->faces.end(), faces.begin(), faces.end())) {
+        return kept;
+    }
+    auto boundary = std::make_shared<FaceSetBoundary>();
+    boundary->edges = BoundaryEdges(m, faces);
+    boundary->faces.assign(faces.begin(), faces.end());
+    m.KeepSetBoundary(boundary);
+    return boundary;
+}
 
 }  // namespace mesh_topology
