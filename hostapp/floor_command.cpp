@@ -4,11 +4,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string_view>
 
 #include "host/geom/quat.h"
+#include "host/scene/core_interface.h"
 #include "host/scene/object.h"
 #include "host/win32/message_box.h"
+#include "host/win32/user_input.h"
+#include "host/win32/win32.h"
 #include "hostapp/board_count.h"
 #include "hostapp/heap_setup.h"
 #include "hostapp/obj_io.h"
@@ -122,6 +128,33 @@ void ApplyCenterStep(Modifier& mod, const FloorOptions::CenterStep& step, TimeVa
     }
 }
 
+// The modifier's "Save/Load Presets" rollout (its parameter map 10) and its two buttons. The
+// host reaches the preset code of the modifier only through them, as a person does.
+constexpr MapID kPresetsRollout = 10;
+constexpr int kSavePresetButton = 1059;
+constexpr int kLoadPresetButton = 1060;
+
+// Opens the modifier's rollouts, presses button of the presets rollout with the host's file
+// dialog answering path, and closes them again. The modifier reports nothing of a preset that
+// fails, so a dialog that was never shown is the one failure seen here.
+bool PressPresetButton(Modifier& mod, int button, const std::string& path, std::string& error) {
+    bool asked = false;
+    SetFileDialogHandler([&](FileDialogRequest& request) {
+        asked = true;
+        request.fileName = Widen(path);
+        return true;
+    });
+    Interface* ip = GetCOREInterface();
+    mod.BeginEditParams(ip, 0, nullptr);
+    IParamMap2* map = mod.GetParamBlock(0)->GetMap(kPresetsRollout);
+    HWND item = map ? GetDlgItem(map->GetHWnd(), button) : nullptr;
+    if (item) UserClickWindow(item);
+    mod.EndEditParams(ip, END_EDIT_REMOVEUI, nullptr);
+    SetFileDialogHandler(nullptr);
+    if (!asked) error = path + ": the modifier's presets rollout did not ask for a file";
+    return asked;
+}
+
 }  // namespace
 
 const char* FloorUsage() {
@@ -141,6 +174,8 @@ const char* FloorUsage() {
            "  --center-move X,Y,Z  move the pattern's Center sub-object (after the --set values)\n"
            "  --center-rotate DEG  turn the Center about Z by DEG degrees\n"
            "  --center-scale S     scale the Center by S; the --center options apply in order\n"
+           "  --preset FILE.ini    load a preset before --pattern and the --set values\n"
+           "  --save-preset FILE.ini  write the preset of the floor built (after --set, --center)\n"
            "  --plugin FILE.so     the modifier library (default: $PLUGIN_DIR/plankset2027.so,\n"
            "                       else ../plugins/plankset2027.so beside the executable)\n"
            "  --help               this text\n";
@@ -175,11 +210,13 @@ bool OptionCursor::Value(std::string& out, std::string& error) {
 
 OptionResult ParseFloorOption(OptionCursor& cursor, FloorOptions& options, std::string& error) {
     const std::string& name = cursor.Name();
-    std::optional<std::string>* path = name == "--base"      ? &options.basePath
-                                       : name == "--out"     ? &options.outPath
-                                       : name == "--plugin"  ? &options.pluginPath
-                                       : name == "--pattern" ? &options.pattern
-                                                             : nullptr;
+    std::optional<std::string>* path = name == "--base"          ? &options.basePath
+                                       : name == "--out"         ? &options.outPath
+                                       : name == "--plugin"      ? &options.pluginPath
+                                       : name == "--pattern"     ? &options.pattern
+                                       : name == "--preset"      ? &options.presetPath
+                                       : name == "--save-preset" ? &options.savePresetPath
+                                                                 : nullptr;
     const bool center =
         name == "--center-move" || name == "--center-rotate" || name == "--center-scale";
     if (!path && !center && name != "--set" && name != "--answer") return OptionResult::kUnknown;
@@ -273,6 +310,21 @@ bool BuildFloor(const FloorOptions& options, FloorBuild& build, std::string& err
         return false;
     }
 
+    if (options.presetPath) {
+        // The modifier is silent about a preset it cannot read: the host checks the file first.
+        std::error_code ec;
+        if (std::filesystem::is_directory(*options.presetPath, ec)) {
+            error = *options.presetPath + ": cannot be read: it is a folder";
+            return false;
+        }
+        if (!std::ifstream(*options.presetPath, std::ios::binary)) {
+            error = *options.presetPath + ": cannot be read: " + std::strerror(errno);
+            return false;
+        }
+        if (!PressPresetButton(*build.modifier, kLoadPresetButton, *options.presetPath, error)) {
+            return false;
+        }
+    }
     if (options.pattern) {
         if (!SetParamFromText(*block, "FloorPattern", std::to_string(patternValue), error)) {
             return false;
@@ -326,8 +378,15 @@ int RunFloor(const FloorOptions& options) {
     FloorBuild build;
     // A path that cannot be written fails before any work.
     if (options.outPath && !OutputFiles::Check(*options.outPath, error)) return Fail(error);
+    if (options.savePresetPath && !OutputFiles::Check(*options.savePresetPath, error)) {
+        return Fail(error);
+    }
     if (!BuildFloor(options, build, error)) return Fail(error);
     if (build.Cancelled()) return ReportCancelled();
+    if (options.savePresetPath && !PressPresetButton(*build.GetModifier(), kSavePresetButton,
+                                                     *options.savePresetPath, error)) {
+        return Fail(error);
+    }
     if (options.outPath) {
         OutputFiles files;
         const std::string& temp = files.Add(*options.outPath);

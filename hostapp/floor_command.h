@@ -36,6 +36,10 @@ struct FloorOptions {
         Point3 value;  // the move; the angle in degrees in x; the scale factor in x
     };
     std::vector<CenterStep> centerSteps;
+    // A preset file loaded before the pattern and the assignments, and one written of the
+    // floor once it is built; both through the modifier's "Save/Load Presets" rollout.
+    std::optional<std::string> presetPath;
+    std::optional<std::string> savePresetPath;
 };
 
 // Exit statuses of the program.

@@ -339,5 +339,78 @@ TEST_F(HostappTest, CenterOptionsRefuseValuesThatAreNoNumbers) {
     }
 }
 
+TEST_F(HostappTest, SavedPresetOfTheDefaultsIsTheIniFileOfFiftyFourLines) {
+    Outcome run = Hostapp({"floor", "--save-preset", Path("defaults.ini")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = Slurp(Path("defaults.ini"));
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_EQ(lines.size(), 54u) << text;
+    for (const std::string& line : lines) EXPECT_EQ(line.back(), '\r') << line;
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    EXPECT_EQ(lines[0], "[Params]\r");
+    EXPECT_EQ(lines[1], "Length = 1000.000000\r");
+    EXPECT_EQ(lines[2], "Length_L = 1\r");
+    EXPECT_EQ(lines[53], "WarnMaxBoard = 10000\r");
+}
+
+TEST_F(HostappTest, APresetGivesTheFloorOfTheSameValuesSetByName) {
+    struct Case {
+        const char* name;
+        std::string preset;
+        std::vector<std::string> sets;
+    };
+    const std::vector<Case> cases = {
+        {"hexadecimal seed, names in other cases", "[PARAMS]\r\nseed = 0x10\r\n", {"Seed=16"}},
+        {"decimal comma gives the default", "[Params]\nLength = 2,5\nSeed = 7\n", {"Seed=7"}},
+        {"exponent",
+         "[Params]\nLength = 2.5e3\nFloorPattern = 8\n",
+         {"Length=2500", "FloorPattern=8"}},
+        {"empty file: every default", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile("p.ini", c.preset);
+        Outcome loaded = Hostapp({"floor", "--preset", Path("p.ini"), "--out", Path("a.obj")});
+        ASSERT_EQ(loaded.status, 0) << loaded.err;
+        std::vector<std::string> args = {"floor", "--out", Path("b.obj")};
+        for (const std::string& set : c.sets) args.insert(args.end(), {"--set", set});
+        ASSERT_EQ(Hostapp(args).status, 0);
+        EXPECT_EQ(Slurp(Path("a.obj")), Slurp(Path("b.obj")));
+    }
+}
+
+TEST_F(HostappTest, APresetSavedAndLoadedGivesTheSameFloor) {
+    // Values that six decimals hold exactly: an angle is stored in radians and would not, so
+    // the chevron's default angle keeps this to the other patterns.
+    const std::vector<std::string> values = {"--pattern", "herringbone", "--set", "Seed=99",
+                                             "--set",     "Width=150",   "--set", "GroutWidth=5"};
+    std::vector<std::string> save = {"floor", "--out", Path("a.obj"), "--save-preset",
+                                     Path("p.ini")};
+    save.insert(save.end(), values.begin(), values.end());
+    ASSERT_EQ(Hostapp(save).status, 0);
+    // The preset comes first: a --set after it still wins.
+    Outcome loaded = Hostapp({"floor", "--preset", Path("p.ini"), "--out", Path("b.obj")});
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_EQ(Slurp(Path("a.obj")), Slurp(Path("b.obj")));
+    ASSERT_EQ(
+        Hostapp({"floor", "--preset", Path("p.ini"), "--set", "Seed=98", "--out", Path("c.obj")})
+            .status,
+        0);
+    EXPECT_NE(Slurp(Path("a.obj")), Slurp(Path("c.obj")));
+}
+
+TEST_F(HostappTest, APresetThatCannotBeReadOrWrittenIsOneLineAndStatusTwo) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"floor", "--preset", Path("missing.ini")},
+             {"floor", "--preset", Path("")},
+             {"floor", "--save-preset", Path("no-folder/p.ini")}}) {
+        Outcome run = Hostapp(args);
+        EXPECT_EQ(run.status, 2) << args.back();
+        EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+        EXPECT_NE(run.err.find(args.back()), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(Path("no-folder")));
+}
+
 }  // namespace
 }  // namespace hostapp

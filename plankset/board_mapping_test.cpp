@@ -573,8 +573,8 @@ TEST_F(BoardMappingTest, EvaluatedBoardsAreCentredInTheirUVs) {
             float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
             for (DWORD v : verts) {
                 const Point3& p = mesh.verts[v];
-                // The floor comes back moved by the centre's offset, as the base's outline.
-                const Point3 inBase = p - c.centreOffset;
+                // The floor stays on the base's outline wherever the Center moves the pattern.
+                const Point3& inBase = p;
                 inside = inside && inBase.x > margin && inBase.x < w - margin &&
                          inBase.y > margin && inBase.y < hgt - margin;
                 const Point3 q = local(p);

@@ -48,7 +48,11 @@ std::string ToDialogUnits(HWND dialog, LONG px, bool horizontal) {
         MapDialogRect(dialog, &r);
         if ((horizontal ? r.right : r.bottom) == px) return std::to_string(d);
     }
-    return "?" + std::to_string(px) + "px";
+    // Built piece by piece: GCC 12 gives a false -Wrestrict on "literal" + std::string.
+    std::string unmatched = "?";
+    unmatched += std::to_string(px);
+    unmatched += "px";
+    return unmatched;
 }
 
 std::string Hex(unsigned long value) {

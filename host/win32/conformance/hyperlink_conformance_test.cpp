@@ -256,9 +256,13 @@ TEST_F(Hyperlink, DestroyingTheDialogLeavesNothingBehind) {
         EXPECT_NE(r->proc, reinterpret_cast<LONG_PTR>(HyperlinkParentProc));
         EXPECT_NE(r->proc, reinterpret_cast<LONG_PTR>(HyperlinkControlProc));
     }
-    EXPECT_EQ(RemainsOf(dialog)->proc, reinterpret_cast<LONG_PTR>(DialogProc));
-    EXPECT_EQ(RemainsOf(first)->font, dialogFont) << "the control ends with its saved font";
-    EXPECT_EQ(RemainsOf(second)->font, dialogFont);
+    const Remains* dialogRemains = RemainsOf(dialog);
+    const Remains* firstRemains = RemainsOf(first);
+    const Remains* secondRemains = RemainsOf(second);
+    ASSERT_TRUE(dialogRemains && firstRemains && secondRemains);
+    EXPECT_EQ(dialogRemains->proc, reinterpret_cast<LONG_PTR>(DialogProc));
+    EXPECT_EQ(firstRemains->font, dialogFont) << "the control ends with its saved font";
+    EXPECT_EQ(secondRemains->font, dialogFont);
     LOGFONTW lf{};
     for (HFONT u : underlines) EXPECT_EQ(GetObjectW(u, sizeof lf, &lf), 0) << "deleted";
     // The dialog's font is not the link's to delete.
