@@ -329,11 +329,18 @@ TEST(ObjWrite, LargeMeshMatchesASerialWriter) {
         const Face& face = mesh.faces[static_cast<std::size_t>(f)];
         if (face.getMatID() != group) {
             group = face.getMatID();
-            expected += "g board_" + number(group) + "\n";
+            expected += "g board_";
+            expected += number(group);
+            expected += "\n";
         }
         expected += "f";
         for (int c = 0; c < 3; ++c) {
-            expected += " " + number(face.v[c] + 1) + "/" + number(mesh.mapFaces(1)[f].t[c] + 1);
+            // Appended piece by piece: GCC 12 warns falsely of overlapping copies in
+            // " " + std::string when optimising.
+            expected += " ";
+            expected += number(face.v[c] + 1);
+            expected += "/";
+            expected += number(mesh.mapFaces(1)[f].t[c] + 1);
         }
         expected += "\n";
     }
