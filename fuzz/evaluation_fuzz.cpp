@@ -1,8 +1,8 @@
 // The floor modifier's evaluation over parameter sets and small bases: whatever the values
 // (out of their ranges, at the limits of single precision, no number at all) and whatever the
 // base (tiny, huge, far away, degenerate), an evaluation ends, lays no more boards than its
-// limit, and writes no vertex that is not finite. A failed check aborts, which the fuzzer
-// reports with the input.
+// limit, and writes no vertex or map vertex that is not finite. A failed check aborts, which the
+// fuzzer reports with the input.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
@@ -138,6 +138,9 @@ Mesh Base(FuzzedDataProvider& in) {
     return m;
 }
 
+// The largest board limit of an evaluation here (a warning limit of 100 gives 10000).
+constexpr int kCeiling = 2000;
+
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "evaluation_fuzz: %s\n", what);
     std::abort();
@@ -147,16 +150,18 @@ Mesh Base(FuzzedDataProvider& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
-    // The coplanarity warning is answered by the input. The board-count warning is answered
-    // Cancel: after OK a floor may have as many boards as its estimate says (up to the
-    // ceiling of millions), far too slow to try here; without it every floor built stays
-    // within 100 times the (small) warning limit.
+    // Both warnings are answered by the input. After OK to the board-count warning a floor
+    // may have as many boards as its estimate says, so the ceiling of every board limit is
+    // lowered to keep each input quick; the limits below it, and the floors of boards of no
+    // size that only an OK reaches, are tried all the same.
     const bool acceptBase = in.ConsumeBool();
-    SetMessageBoxHandler([acceptBase](const MessageBoxRecord& box) {
-        return acceptBase && box.caption == L"Input Mesh Warning" ? IDOK : IDCANCEL;
+    const bool acceptBoards = in.ConsumeBool();
+    SetMessageBoxHandler([acceptBase, acceptBoards](const MessageBoxRecord& box) {
+        return (box.caption == L"Input Mesh Warning" ? acceptBase : acceptBoards) ? IDOK : IDCANCEL;
     });
 
     auto* mod = static_cast<PlanksetMod*>(GetPlanksetModDesc()->Create(FALSE));
+    mod->boardCeiling = kCeiling;
     IParamBlock2* pb = mod->pblock;
     static const int kPatterns[] = {Standard, Herringbone, Chevron, BasketWeave, Hexagon, 0, 3};
     pb->SetValue(FloorPattern, 0, in.PickValueInArray(kPatterns), 0);
@@ -172,6 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int n = in.ConsumeIntegralInRange(0, 6); n > 0; --n) {
         pb->SetValue(in.PickValueInArray(kFlags), 0, in.ConsumeBool() ? 1 : 0, 0);
     }
+    static const int kChannels[] = {1, 0, 2, 99, 100, -1};
+    pb->SetValue(UVChannel, 0, in.PickValueInArray(kChannels), 0);
 
     TriObject object;
     object.mesh = Base(in);
@@ -189,6 +196,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Point3& p : unchanged ? std::vector<Point3>() : out.verts) {
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
             Fail("a vertex that is not finite");
+        }
+    }
+    // Nor a map vertex, in any channel the plug-in wrote (the base brings none).
+    for (int mp = 0; mp < out.getNumMaps(); ++mp) {
+        if (!out.mapSupport(mp)) continue;
+        for (const UVVert& uv : out.Map(mp).tv) {
+            if (!std::isfinite(uv.x) || !std::isfinite(uv.y) || !std::isfinite(uv.z)) {
+                Fail("a map vertex that is not finite");
+            }
         }
     }
     // No runaway: the boards laid stay within the limit the evaluation set.

@@ -7,6 +7,7 @@
 // (truncated to 16 bits) as material id, and through the board vectors the generator filled.
 // Draws: two per board that still has faces, in increasing board index (U flip, then V flip).
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -174,6 +175,10 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
         if (flipV && (g & kFlippedV)) v = 1.0f - v;
         if (offsetUOn) u = u + uOffsets[m];
         if (offsetVOn) v = v + vOffsets[m];
+        // A scale of 0 (a nominal length or width of 0 below Standard's random sizes) or one so
+        // small that the quotient overflows gives no coordinate: the board's centre line.
+        if (!std::isfinite(u)) u = 0.5f;
+        if (!std::isfinite(v)) v = 0.5f;
         if (mapVerts) mapVerts[j] = UVVert(u, v, q.z);
 
         // The raise grows along the tilt direction; the board's own rotation is not undone

@@ -64,6 +64,15 @@ float LargestSkewed(float a, float b, float c) {
     return largest;
 }
 
+double MeanSkewed(float a, float b, float c) {
+    double sum = 0.0;
+    for (int output = 0; output <= static_cast<int>(kRandMax); ++output) {
+        const float u = static_cast<float>(output) / kRandMax;
+        sum += static_cast<double>((b - a) * SkewCurve(u, c) + a);
+    }
+    return sum / (static_cast<double>(kRandMax) + 1.0);
+}
+
 float MaxRotationForFit(float a, float b, float c) {
     float q = a * a * 0.25f + b * b * 0.25f;
     float e = std::sqrt(q);

@@ -33,6 +33,9 @@ float RandomSkewed(float a, float b, float c);
 // No draw: the largest value RandomSkewed(a, b, c) can return, over every output of the
 // generator (-infinity when none is a number).
 float LargestSkewed(float a, float b, float c);
+// No draw: the mean of RandomSkewed(a, b, c) over every output of the generator, each value
+// computed as a draw computes it and summed in double (NaN when one is not a number).
+double MeanSkewed(float a, float b, float c);
 // The largest angle by which an a-by-b board (a along the axis considered) can turn about its
 // centre and still reach no more than (a + c) / 2 along that axis; pi when any angle fits.
 float MaxRotationForFit(float a, float b, float c);

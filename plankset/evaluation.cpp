@@ -9,6 +9,7 @@
 #include "host/refs/suspend.h"
 #include "host/runtime/runtime_rand.h"
 #include "host/win32/message_box.h"
+#include "plankset/board_primitives.h"
 #include "plankset/board_set.h"
 #include "plankset/center_placement.h"
 #include "plankset/finite_boards.h"
@@ -55,12 +56,54 @@ Matrix3 RotationOntoZ(const Point3& n) {
 constexpr double kRunawayFactor = 100.0;
 constexpr double kLeastRunawayBase = 100.0;
 
-int RunawayBoardLimit(int warnMaxBoard, float estimate) {
+int RunawayBoardLimit(int warnMaxBoard, double estimate, int ceiling) {
     double base = std::max(static_cast<double>(warnMaxBoard), kLeastRunawayBase);
-    if (static_cast<double>(estimate) > base) base = static_cast<double>(estimate);
+    if (estimate > base) base = estimate;
     const double limit = kRunawayFactor * base;
-    return limit < static_cast<double>(PlanksetMod::kBoardCeiling) ? static_cast<int>(limit)
-                                                                   : PlanksetMod::kBoardCeiling;
+    return limit < static_cast<double>(ceiling) ? static_cast<int>(limit) : ceiling;
+}
+
+// The board-count warning also shows when the boards a Standard floor lays (below) exceed this
+// many times the larger of the warning limit and 100, though the estimate of nominal boards is
+// within the limit: a floor that size is far beyond the limit, while every floor the estimate
+// lets through whose own count is near it still shows no warning.
+constexpr double kFarBeyondFactor = 10.0;
+
+// How many boards Standard lays, over its draws: the rows its loop walks (the box with the
+// margins and the start that ObjOffsetY adds) by the mean row step, times the boards of a row
+// (likewise along x) by the mean board step. The estimate of nominal boards over the box alone
+// misses boards of random lengths or rows of random widths that are mostly far below the
+// nominal size (Length_R 0.001 with Length_S 0 lays hundreds of thousands of boards where it
+// counts a few), and rows that start far before the box. Infinite where a mean step is 0 or
+// less or is not a number, while the loop has a way to walk: the layout drifts back, stalls or
+// has no number.
+double StandardBoardsLaid(IParamBlock2* pb, float s, const Box3& box) {
+    const float maxW = pb->GetFloat(Width, 0, 0) * s;
+    const float minW = pb->GetInt(Width_L, 0, 0) ? maxW : pb->GetFloat(Width_R, 0, 0) * s;
+    const float maxL = pb->GetFloat(Length, 0, 0) * s;
+    const float minL = pb->GetInt(Length_L, 0, 0) ? maxL : pb->GetFloat(Length_R, 0, 0) * s;
+    const float gl = pb->GetFloat(GroutLength, 0, 0) * s;
+    const float gw = pb->GetInt(Grout_L, 0, 0) ? gl : pb->GetFloat(GroutWidth, 0, 0) * s;
+    const float P = gl + maxL;
+    const float startY = (-maxW - gw) + pb->GetFloat(ObjOffsetY, 0, 0) * (-s);
+    const float limitY = ((box.pmax.y - box.pmin.y) + maxW) + gw;
+    const float startX = pb->GetFloat(ObjOffsetX, 0, 0) * (-s) - P;
+    const float limitX = (box.pmax.x - box.pmin.x) + P;
+    const auto count = [](double span, double step) {
+        if (!(span > 0.0)) return span <= 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
+        return step > 0.0 ? span / step : std::numeric_limits<double>::infinity();
+    };
+    const double rowStep = (minW == maxW ? static_cast<double>(maxW)
+                                         : MeanSkewed(minW, maxW, pb->GetFloat(Width_S, 0, 0))) +
+                           static_cast<double>(gw);
+    const double boardStep = (minL == maxL ? static_cast<double>(maxL)
+                                           : MeanSkewed(minL, maxL, pb->GetFloat(Length_S, 0, 0))) +
+                             static_cast<double>(gl);
+    const double rows = count(static_cast<double>(limitY) - static_cast<double>(startY), rowStep);
+    const double perRow =
+        count(static_cast<double>(limitX) - static_cast<double>(startX), boardStep);
+    // No rows, or rows without boards, lay nothing, however the other count came out.
+    return rows == 0.0 || perRow == 0.0 ? 0.0 : rows * perRow;
 }
 
 // Scales a face's corners down by 2^-64 (exactly, but for parts below 1e-19 that cannot
@@ -205,13 +248,24 @@ void PlanksetMod::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INo
     // they stand for has no end. Such an estimate counts as infinite, so the warning shows.
     if (!(estimate >= 0.0f)) estimate = std::numeric_limits<float>::infinity();
     const int warnMaxBoard = pblock->GetInt(WarnMaxBoard, 0, 0);
-    if (estimate > static_cast<float>(warnMaxBoard) &&
-        !AskUser(kBoardCountText, kBoardCountCaption)) {
+    const bool standard = pattern != Herringbone && pattern != Chevron && pattern != BasketWeave &&
+                          pattern != Hexagon;
+    const double laid = standard ? StandardBoardsLaid(pblock, s, patternBox) : 0.0;
+    const bool farBeyond = !(
+        laid <= kFarBeyondFactor * std::max(static_cast<double>(warnMaxBoard), kLeastRunawayBase));
+    const bool warned = estimate > static_cast<float>(warnMaxBoard) || farBeyond;
+    if (warned && !AskUser(kBoardCountText, kBoardCountCaption)) {
         // A base whose turn into the plane overflowed keeps only what stayed finite.
         LeaveOutNonFiniteBoards(mesh);
         return;
     }
-    boardLimit = RunawayBoardLimit(warnMaxBoard, estimate);
+    // After OK every board counted is laid; a count of no end (a layout that drifts back)
+    // leaves the limit where the estimate puts it.
+    boardLimit = RunawayBoardLimit(warnMaxBoard,
+                                   warned && std::isfinite(laid)
+                                       ? std::max(laid, static_cast<double>(estimate))
+                                       : static_cast<double>(estimate),
+                                   boardCeiling);
 
     Mesh boardMesh;
     switch (pattern) {

@@ -251,8 +251,69 @@ TEST_F(EvaluationTest, EstimateOfBoardsWithoutSizeWarns) {
     }
 }
 
+// Standard floors whose boards are mostly far shorter or whose rows far narrower than the
+// nominal sizes, that drift back, or that start far before the box: the estimate of nominal
+// boards counts a handful, the floor lays thousands of times the warning limit (or has no
+// end), and the warning shows. Random sizes near the nominal ones still show none.
+TEST_F(EvaluationTest, StandardFloorsFarBeyondTheLimitWarn) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<ParamID, float>> values;
+        int warnMaxBoard;
+        bool warns;
+    };
+    const std::vector<Case> cases = {
+        {"lengths mostly 0.001", {{Length_L, 0}, {Length_R, 0.001f}, {Length_S, 0}}, 1000, true},
+        {"widths mostly 0.001", {{Width_L, 0}, {Width_R, 0.001f}, {Width_S, 0}}, 100, true},
+        {"rows drifting back", {{Width_L, 0}, {Width_R, 10}, {Width_S, -0.05f}}, 10000, true},
+        {"boards drifting back", {{Length_L, 0}, {Length_R, 100}, {Length_S, -0.05f}}, 10000, true},
+        {"rows starting far before the box", {{ObjOffsetX, 1e6f}}, 100, true},
+        {"lengths from 500", {{Length_L, 0}, {Length_R, 500}}, 10, false},
+        {"lengths mostly 0.001, a high limit",
+         {{Length_L, 0}, {Length_R, 0.001f}, {Length_S, 0}},
+         10000,
+         false},
+    };
+    answer = IDCANCEL;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mod->DeleteThis();
+        mod = static_cast<PlanksetMod*>(GetPlanksetModDesc()->Create(FALSE));
+        for (const auto& [id, value] : c.values) Set(id, value);
+        SetInt(WarnMaxBoard, c.warnMaxBoard);
+        ClearMessageBoxLog();
+        Evaluate(Rectangle(100, 100));
+        EXPECT_EQ(BoxesWithCaption(L"Pattern Creation Warning"), c.warns ? 1 : 0);
+    }
+    // Random lengths near the nominal one on the default base: no warning, as before.
+    mod->DeleteThis();
+    mod = static_cast<PlanksetMod*>(GetPlanksetModDesc()->Create(FALSE));
+    Set(Length_L, 0);
+    Set(Length_R, 100);
+    ClearMessageBoxLog();
+    Evaluate(Rectangle(5000, 4000));
+    EXPECT_EQ(BoxesWithCaption(L"Pattern Creation Warning"), 0);
+}
+
+// After OK such a floor is laid whole: its board limit follows the boards counted, not the
+// warning limit.
+TEST_F(EvaluationTest, AcceptedFloorFarBeyondTheLimitIsLaidWhole) {
+    Set(Length_L, 0);
+    Set(Length_R, 0.001f);
+    Set(Length_S, 0);
+    SetInt(WarnMaxBoard, 100);
+    answer = IDOK;
+    const Mesh accepted = Evaluate(Rectangle(100, 100));
+    EXPECT_EQ(BoxesWithCaption(L"Pattern Creation Warning"), 1);
+    SetInt(WarnMaxBoard, 100000000);
+    const Mesh unlimited = Evaluate(Rectangle(100, 100));
+    EXPECT_TRUE(SameMesh(accepted, unlimited));
+}
+
 // Parameters and bases at the limits of single precision: the arithmetic overflows, and the
-// floor leaves out what overflowed rather than write a vertex that is not finite.
+// floor leaves out what overflowed rather than write a vertex that is not finite. Nor is a map
+// vertex: a nominal length or width of 0 (with the random sizes of Standard above it) is a
+// texture scale of 0.
 TEST_F(EvaluationTest, NoVertexWrittenIsNotFinite) {
     struct Case {
         const char* name;
@@ -289,6 +350,21 @@ TEST_F(EvaluationTest, NoVertexWrittenIsNotFinite) {
          {{Extrude, huge}, {Bevel, huge}},
          IDOK,
          0},
+        {"length 0, boards up to 100",
+         Rectangle(5000, 4000),
+         {{Length, 0.0f}, {Length_L, 0.0f}, {Length_R, 100.0f}},
+         IDOK,
+         100},
+        {"length 0, boards up to 100, random U offsets",
+         Rectangle(5000, 4000),
+         {{Length, 0.0f}, {Length_L, 0.0f}, {Length_R, 100.0f}, {RandomOffsetU, 1.0f}},
+         IDOK,
+         100},
+        {"width 0, rows up to 50, random V offsets, flipped",
+         Rectangle(5000, 4000),
+         {{Width, 0.0f}, {Width_L, 0.0f}, {Width_R, 50.0f}, {RandomOffsetV, 1.0f}, {FlipV, 1.0f}},
+         IDOK,
+         100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -303,6 +379,15 @@ TEST_F(EvaluationTest, NoVertexWrittenIsNotFinite) {
             notFinite += !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
         }
         EXPECT_EQ(notFinite, 0);
+        int mapNotFinite = 0;
+        for (int mp = 0; mp < m.getNumMaps(); ++mp) {
+            if (!m.mapSupport(mp)) continue;
+            for (const UVVert& uv : m.Map(mp).tv) {
+                mapNotFinite +=
+                    !(std::isfinite(uv.x) && std::isfinite(uv.y) && std::isfinite(uv.z));
+            }
+        }
+        EXPECT_EQ(mapNotFinite, 0);
         for (const Face& f : m.faces) {
             for (DWORD v : f.v) ASSERT_LT(v, m.verts.size());
         }

@@ -11,6 +11,30 @@ namespace {
 // Material ids are 16 bits.
 constexpr std::size_t kMaterialIds = 1u << 16;
 
+// Drops the map vertices that no map face uses any more (those of the boards left out, which
+// may hold no number), keeping the others in order.
+void DropUnusedMapVerts(MeshMap& map) {
+    constexpr DWORD kUnused = ~DWORD{0};
+    std::vector<DWORD> newIndex(map.tv.size(), kUnused);
+    for (const TVFace& tf : map.tf) {
+        for (DWORD t : tf.t) {
+            if (t < newIndex.size()) newIndex[t] = 0;
+        }
+    }
+    DWORD next = 0;
+    for (std::size_t i = 0; i < map.tv.size(); ++i) {
+        if (newIndex[i] == kUnused) continue;
+        newIndex[i] = next;
+        map.tv[next++] = map.tv[i];
+    }
+    map.tv.resize(next);
+    for (TVFace& tf : map.tf) {
+        for (DWORD& t : tf.t) {
+            if (t < newIndex.size()) t = newIndex[t];
+        }
+    }
+}
+
 }  // namespace
 
 void LeaveOutNonFiniteBoards(Mesh& mesh) {
@@ -56,7 +80,10 @@ void LeaveOutNonFiniteBoards(Mesh& mesh) {
         }
     }
     mesh.faces.resize(kept.size());
-    for (MeshMap* map : channels) map->tf.resize(kept.size());
+    for (MeshMap* map : channels) {
+        map->tf.resize(kept.size());
+        DropUnusedMapVerts(*map);
+    }
     mesh.faceSel = newFaceSel;
     mesh.edgeSel = newEdgeSel;
     mesh.InvalidateGeomCache();

@@ -18,8 +18,8 @@ inline bool Finite(const Point3& p) {
 
 // Removes from the mesh every face of every board (the faces of one material id, the board
 // index in 16 bits) that uses a vertex that is not finite, with their map faces and selection
-// bits, then the vertices no face uses any more. A mesh whose vertices are all finite is left
-// exactly as it is.
+// bits, then the vertices and map vertices no face uses any more. A mesh whose vertices are all
+// finite is left exactly as it is.
 void LeaveOutNonFiniteBoards(Mesh& mesh);
 
 }  // namespace plankset

@@ -142,6 +142,8 @@ class PlanksetMod : public Modifier {
     // (one that never ends, or grows with a parameter the estimate does not read) meets it.
     static constexpr int kBoardCeiling = 1 << 22;
     int boardLimit = kBoardCeiling;
+    // The limit never exceeds this; tests and the fuzzer lower it to keep accepted floors small.
+    int boardCeiling = kBoardCeiling;
 
   protected:
     void SetReference(int, RefTargetHandle target) override {
