@@ -214,5 +214,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     mod->DeleteThis();
     SetMessageBoxHandler(nullptr);
+    // The log of message boxes would grow with every input: the fuzzer would take that for a
+    // leak and scan the heap after each one.
+    ClearMessageBoxLog();
     return 0;
 }
