@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "host/runtime/runtime_rand.h"
 #include "plankset/testing/lcg.h"
@@ -65,6 +66,18 @@ TEST(RandomSkewed, SkewZeroAndOneReachTheOtherEndOnlyAtTheExtremeOutput) {
     runtime::srand(middle);
     EXPECT_EQ(RandomSkewed(7.0f, 7.0f, 0.3f), 7.0f);
     EXPECT_EQ(DrawsTaken([] { RandomSkewed(1.0f, 2.0f, 0.5f); }), 1);
+}
+
+// The mean over every output of the generator: skews 0 and 1 reach the other end at one
+// output of 32768; a skew below 0 steps far below the low end now and then, enough to take the
+// mean below it; no number gives none.
+TEST(MeanSkewed, OverEveryOutput) {
+    EXPECT_DOUBLE_EQ(MeanSkewed(10.0f, 20.0f, 0.0f), 10.0 + 10.0 / 32768.0);
+    EXPECT_DOUBLE_EQ(MeanSkewed(10.0f, 20.0f, 1.0f), 20.0 - 10.0 / 32768.0);
+    EXPECT_EQ(MeanSkewed(7.0f, 7.0f, 0.3f), 7.0);
+    EXPECT_LT(MeanSkewed(10.0f, 70.0f, -0.05f), 0.0);
+    EXPECT_TRUE(std::isnan(MeanSkewed(10.0f, std::numeric_limits<float>::quiet_NaN(), 0.5f)));
+    EXPECT_EQ(DrawsTaken([] { MeanSkewed(1.0f, 2.0f, 0.5f); }), 0);
 }
 
 TEST(RandomInRange, ProductThenSum) {
