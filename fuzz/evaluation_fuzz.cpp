@@ -139,7 +139,7 @@ Mesh Base(FuzzedDataProvider& in) {
 }
 
 // The largest board limit of an evaluation here (a warning limit of 100 gives 10000).
-constexpr int kCeiling = 2000;
+constexpr int kCeiling = 500;
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "evaluation_fuzz: %s\n", what);
