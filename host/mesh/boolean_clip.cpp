@@ -24,8 +24,12 @@ constexpr cInt kRegionPad = 2;
 // Base loops with at most this many points go to the clipper as they are; larger ones are first
 // cut down to the board's box.
 constexpr std::size_t kFewLoopPoints = 16;
-// The tile grid stays below this many tiles (one byte each).
+// The tile grid stays below this many tiles (one byte each), and below this many per piece
+// (but for the least number): tiles beyond a few per piece only cost time, and a thin base
+// would otherwise be laid out in millions of rows of one tile for a handful of boards.
 constexpr std::size_t kMaxTiles = std::size_t{1} << 22;
+constexpr std::size_t kTilesPerPiece = 16;
+constexpr std::size_t kLeastMaxTiles = std::size_t{1} << 12;
 // The grid resolves the base: its unit is the spacing of floats at the base's largest
 // coordinate. Boards reach this many times as far before they are cut down to that square
 // first, so that grid coordinates stay below 2^26 (and their products exact in 64 bits) however
@@ -386,8 +390,10 @@ cInt FlatIntersection::TileSize(const GridRect& bounds) const {
     std::nth_element(sizes.begin(), middle, sizes.end());
     cInt size = std::max<cInt>(*middle / 2, 1);
     const cInt w = bounds.x1 - bounds.x0, h = bounds.y1 - bounds.y0;
+    const std::size_t maxTiles =
+        std::min(kMaxTiles, std::max(kLeastMaxTiles, kTilesPerPiece * pieces.size()));
     while (static_cast<std::size_t>(w / size + 1) * static_cast<std::size_t>(h / size + 1) >
-           kMaxTiles) {
+           maxTiles) {
         size *= 2;
     }
     return size;
