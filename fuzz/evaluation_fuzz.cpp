@@ -203,6 +203,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!out.mapSupport(mp)) continue;
         for (const UVVert& uv : out.Map(mp).tv) {
             if (!std::isfinite(uv.x) || !std::isfinite(uv.y) || !std::isfinite(uv.z)) {
+                std::fprintf(stderr, "channel %d: (%g, %g, %g)\n", mp, static_cast<double>(uv.x),
+                             static_cast<double>(uv.y), static_cast<double>(uv.z));
                 Fail("a map vertex that is not finite");
             }
         }

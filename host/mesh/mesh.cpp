@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstddef>
 
 namespace {
@@ -190,18 +191,36 @@ void Mesh::MakeMapPlanar(int mp) {
     // Every map vertex and map face is written below: the channel is switched on here without
     // the default content setMapSupport would give it first.
     map.supported = true;
-    const Box3 box = getBoundingBox();
-    // An empty mesh has an empty box, whose width would overflow.
-    const Point3 size = verts.empty() ? Point3::Origin : box.Width();
+    // The box of the finite vertices: a vertex that is not finite (an overflow, which the caller
+    // may still leave out) would make every other coordinate no number; it maps to 0 itself.
+    const auto finite = [](const Point3& p) {
+        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    };
+    Box3 box;
+    for (const Point3& p : verts) {
+        if (finite(p)) box += p;
+    }
+    // A mesh without (finite) vertices has an empty box, whose width would overflow.
+    const Point3 size = box.IsEmpty() ? Point3::Origin : box.Width();
     // A flat extent (all vertices on one line, or a single vertex) maps to 0 instead of
     // dividing by zero.
     const bool spanX = size.x > 0.0f;
     const bool spanY = size.y > 0.0f;
+    // A box wider than the largest float takes its ratios in double.
+    const auto ratio = [](float v, float lo, float hi, float span) {
+        if (std::isfinite(span)) return (v - lo) / span;
+        return static_cast<float>((static_cast<double>(v) - static_cast<double>(lo)) /
+                                  (static_cast<double>(hi) - static_cast<double>(lo)));
+    };
     map.tv.clear();
     map.tv.reserve(verts.size());
     for (const Point3& p : verts) {
-        map.tv.emplace_back(spanX ? (p.x - box.pmin.x) / size.x : 0.0f,
-                            spanY ? (p.y - box.pmin.y) / size.y : 0.0f, 0.0f);
+        if (!finite(p)) {
+            map.tv.emplace_back(0.0f, 0.0f, 0.0f);
+            continue;
+        }
+        map.tv.emplace_back(spanX ? ratio(p.x, box.pmin.x, box.pmax.x, size.x) : 0.0f,
+                            spanY ? ratio(p.y, box.pmin.y, box.pmax.y, size.y) : 0.0f, 0.0f);
     }
     map.tf.clear();
     map.tf.reserve(faces.size());

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "testing/fp_trap.h"
 
@@ -259,6 +261,42 @@ TEST(Mesh, MakeMapPlanarSpansTheBox) {
     ASSERT_EQ(m.Map(1).tf.size(), 2u);
     for (int f = 0; f < 2; ++f) {
         for (int k = 0; k < 3; ++k) EXPECT_EQ(m.mapFaces(1)[f].getTVert(k), m.faces[f].v[k]);
+    }
+}
+
+// A vertex that is not finite takes no part in the box (it maps to 0), and a box wider than the
+// largest float still spreads the others over 0 to 1: no map vertex without a number.
+TEST(Mesh, MakeMapPlanarOverVerticesNotFiniteOrFarApart) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float big = 3e38f;
+    struct Case {
+        const char* name;
+        std::vector<Point3> verts;
+        std::vector<UVVert> expected;
+    };
+    const std::vector<Case> cases = {
+        {"one vertex infinite",
+         {Point3(0, 0, 0), Point3(4, 0, 0), Point3(4, 2, 0), Point3(inf, 1, 0)},
+         {UVVert(0, 0, 0), UVVert(1, 0, 0), UVVert(1, 1, 0), UVVert(0, 0, 0)}},
+        {"one vertex no number",
+         {Point3(0, 0, 0), Point3(4, 0, 0), Point3(4, 2, std::nanf("")), Point3(2, 2, 0)},
+         {UVVert(0, 0, 0), UVVert(1, 0, 0), UVVert(0, 0, 0), UVVert(0.5f, 1, 0)}},
+        {"wider than the largest float",
+         {Point3(-big, 0, 0), Point3(big, 0, 0), Point3(0, -big, 0), Point3(big, big, 0)},
+         {UVVert(0, 0.5f, 0), UVVert(1, 0.5f, 0), UVVert(0.5f, 0, 0), UVVert(1, 1, 0)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh m;
+        m.setNumVerts(static_cast<int>(c.verts.size()));
+        for (std::size_t i = 0; i < c.verts.size(); ++i) m.verts[i] = c.verts[i];
+        m.setNumFaces(1);
+        m.faces[0].setVerts(0, 1, 2);
+        m.MakeMapPlanar(1);
+        ASSERT_EQ(m.getNumMapVerts(1), static_cast<int>(c.expected.size()));
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_EQ(m.mapVerts(1)[i], c.expected[i]) << i;
+        }
     }
 }
 
