@@ -1,10 +1,11 @@
 // Speed of the flat boolean that cuts a floor's boards to its base (MNMesh::MakeBoolean with
 // type 2), on one core. About 100k boards of 1000 x 70 are laid in running-bond rows over: a
 // square base whose low edges run exactly along board edges, an L-shaped base with a square hole
-// made of cells (boards turned by 30 degrees), and a disk fanned into 20k triangles. Each
-// iteration does what finishing does: poly meshes from both triangle meshes, both prepared, the
-// boolean, and the result back as triangles. The counters give the boards laid
-// ("board_count"), the rate ("boards", per second) and the triangles that come out.
+// made of cells (boards turned by 30 degrees), and a disk fanned into 20k triangles; and a few
+// small boards on a thin strip of a base. Each iteration does what finishing does: poly meshes
+// from both triangle meshes, both prepared, the boolean, and the result back as triangles. The
+// counters give the boards laid ("board_count"), the rate ("boards", per second) and the
+// triangles that come out.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -150,6 +151,30 @@ Scene Disk(double boards) {
     return s;
 }
 
+// A base one unit wide and a million long, with a few small boards at its foot (the argument is
+// their number): the tile grid must follow the boards, not lay the whole strip out in rows.
+Scene ThinStrip(double boards) {
+    Scene s;
+    std::vector<Point3> verts;
+    std::vector<Face> faces;
+    const int n = static_cast<int>(boards);
+    for (int k = 0; k < n; ++k) {
+        const float y = static_cast<float>(k);
+        AddTriangle(verts, faces, Point3(0.25f, y, 0), Point3(0.75f, y, 0),
+                    Point3(0.75f, y + 0.5f, 0));
+        AddTriangle(verts, faces, Point3(0.25f, y, 0), Point3(0.75f, y + 0.5f, 0),
+                    Point3(0.25f, y + 0.5f, 0));
+    }
+    Finish(s.boards, verts, faces);
+    s.boardCount = n;
+    verts.clear();
+    faces.clear();
+    AddTriangle(verts, faces, Point3(0, 0, 0), Point3(1, 0, 0), Point3(1, 1e6f, 0));
+    AddTriangle(verts, faces, Point3(0, 0, 0), Point3(1, 1e6f, 0), Point3(0, 1e6f, 0));
+    Finish(s.base, verts, faces);
+    return s;
+}
+
 void Run(benchmark::State& state, Scene (*make)(double)) {
     const Scene s = make(static_cast<double>(state.range(0)));
     std::size_t triangles = 0;
@@ -173,10 +198,12 @@ void Run(benchmark::State& state, Scene (*make)(double)) {
 void BM_BooleanSquare(benchmark::State& state) { Run(state, Square); }
 void BM_BooleanLWithHole30Degrees(benchmark::State& state) { Run(state, LWithHole); }
 void BM_BooleanDisk20kTriangles(benchmark::State& state) { Run(state, Disk); }
+void BM_BooleanThinStripFewBoards(benchmark::State& state) { Run(state, ThinStrip); }
 
 BENCHMARK(BM_BooleanSquare)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BooleanLWithHole30Degrees)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BooleanDisk20kTriangles)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BooleanThinStripFewBoards)->Arg(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
