@@ -179,7 +179,9 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
         // small that the quotient overflows gives no coordinate: the board's centre line.
         if (!std::isfinite(u)) u = 0.5f;
         if (!std::isfinite(v)) v = 0.5f;
-        if (mapVerts) mapVerts[j] = UVVert(u, v, q.z);
+        // A turn about Z keeps heights; only a turn with no number (from a rotation far beyond
+        // its range) takes the height's number away as well.
+        if (mapVerts) mapVerts[j] = UVVert(u, v, std::isfinite(q.z) ? q.z : p.z);
 
         // The raise grows along the tilt direction; the board's own rotation is not undone
         // for it, as its span was measured on the corners before the board was turned.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -353,6 +354,35 @@ TEST_F(BoardMappingTest, BoardRotationIsUndoneForTheMapping) {
         Map(mesh, set, 100, 10);
         ExpectUV(UV(mesh, b0.top), 0.55f, -4.5f, "board 0 as it lies");
         ExpectUV(UV(mesh, b1.top), 0.55f, -4.5f, "board 1 as it lies");
+    }
+}
+
+// A scale of 0 or a rotation with no number gives no coordinate by the arithmetic: the board
+// maps to its centre line, at its own heights.
+TEST_F(BoardMappingTest, NoMapCoordinateWithoutANumber) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        float uScale, vScale, rotation;
+    };
+    const Case cases[] = {
+        {"length scale 0", 0, 10, 0.3f},
+        {"width scale 0", 100, 0, 0.3f},
+        {"rotation with no number", 100, 10, nan},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh;
+        const BoardVerts b = AddBoard(mesh, 0, Point3(30, -20, 0), 100, 10, 1.5f);
+        BoardSet set;
+        set.centres = {Point3(30, -20, 0)};
+        set.rotations = {c.rotation};
+        Map(mesh, set, c.uScale, c.vScale);
+        for (int v = 0; v < mesh.getNumVerts(); ++v) {
+            const UVVert uv = UV(mesh, v);
+            EXPECT_TRUE(std::isfinite(uv.x) && std::isfinite(uv.y) && std::isfinite(uv.z)) << v;
+        }
+        EXPECT_EQ(UV(mesh, b.centre).z, 1.5f);
     }
 }
 
