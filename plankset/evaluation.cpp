@@ -106,6 +106,18 @@ double StandardBoardsLaid(IParamBlock2* pb, float s, const Box3& box) {
     return rows == 0.0 || perRow == 0.0 ? 0.0 : rows * perRow;
 }
 
+// How many boards the other patterns lay when ObjOffsetX or ObjOffsetY moves their start before
+// the box: the estimate's count over the area walked, the box widened by the offsets (each
+// generator starts that far further back). Offsets of 0 or below walk no more than the box.
+double OffsetBoardsLaid(IParamBlock2* pb, float s, const Box3& box, float uScale, float vScale) {
+    const double before[2] = {static_cast<double>(pb->GetFloat(ObjOffsetX, 0, 0) * s),
+                              static_cast<double>(pb->GetFloat(ObjOffsetY, 0, 0) * s)};
+    if (!(before[0] > 0.0) && !(before[1] > 0.0)) return 0.0;
+    const double w = static_cast<double>(box.pmax.x - box.pmin.x) + std::max(before[0], 0.0);
+    const double h = static_cast<double>(box.pmax.y - box.pmin.y) + std::max(before[1], 0.0);
+    return w * h / (static_cast<double>(uScale) * static_cast<double>(vScale));
+}
+
 // Scales a face's corners down by 2^-64 (exactly, but for parts below 1e-19 that cannot
 // matter beside corners this large) so that its edges, their cross product and its length stay
 // within single precision.
@@ -250,7 +262,8 @@ void PlanksetMod::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INo
     const int warnMaxBoard = pblock->GetInt(WarnMaxBoard, 0, 0);
     const bool standard = pattern != Herringbone && pattern != Chevron && pattern != BasketWeave &&
                           pattern != Hexagon;
-    const double laid = standard ? StandardBoardsLaid(pblock, s, patternBox) : 0.0;
+    const double laid = standard ? StandardBoardsLaid(pblock, s, patternBox)
+                                 : OffsetBoardsLaid(pblock, s, patternBox, uScale, vScale);
     const bool farBeyond = !(
         laid <= kFarBeyondFactor * std::max(static_cast<double>(warnMaxBoard), kLeastRunawayBase));
     const bool warned = estimate > static_cast<float>(warnMaxBoard) || farBeyond;

@@ -252,9 +252,10 @@ TEST_F(EvaluationTest, EstimateOfBoardsWithoutSizeWarns) {
 }
 
 // Standard floors whose boards are mostly far shorter or whose rows far narrower than the
-// nominal sizes, that drift back, or that start far before the box: the estimate of nominal
-// boards counts a handful, the floor lays thousands of times the warning limit (or has no
-// end), and the warning shows. Random sizes near the nominal ones still show none.
+// nominal sizes, that drift back, or floors of any pattern that start far before the box: the
+// estimate of nominal boards counts a handful, the floor lays thousands of times the warning
+// limit (or has no end), and the warning shows. Random sizes near the nominal ones, or a start
+// a little before the box, still show none.
 TEST_F(EvaluationTest, StandardFloorsFarBeyondTheLimitWarn) {
     struct Case {
         const char* name;
@@ -268,6 +269,18 @@ TEST_F(EvaluationTest, StandardFloorsFarBeyondTheLimitWarn) {
         {"rows drifting back", {{Width_L, 0}, {Width_R, 10}, {Width_S, -0.05f}}, 10000, true},
         {"boards drifting back", {{Length_L, 0}, {Length_R, 100}, {Length_S, -0.05f}}, 10000, true},
         {"rows starting far before the box", {{ObjOffsetX, 1e6f}}, 100, true},
+        {"herringbone starting far before the box",
+         {{FloorPattern, static_cast<float>(Herringbone)}, {ObjOffsetX, 1e7f}},
+         100,
+         true},
+        {"basket weave starting far below the box",
+         {{FloorPattern, static_cast<float>(BasketWeave)}, {ObjOffsetY, 1e7f}},
+         100,
+         true},
+        {"hexagons starting a little before the box",
+         {{FloorPattern, static_cast<float>(Hexagon)}, {ObjOffsetX, 100}, {ObjOffsetY, 100}},
+         100,
+         false},
         {"lengths from 500", {{Length_L, 0}, {Length_R, 500}}, 10, false},
         {"lengths mostly 0.001, a high limit",
          {{Length_L, 0}, {Length_R, 0.001f}, {Length_S, 0}},
