@@ -58,7 +58,9 @@ void PlanksetMod::BuildHerringbonePattern(
     // A row or column step of 0 or less (no length, or no width, and no gap; or a parallel
     // count below 1 from a script) would never carry its loop past the limit: lay nothing then.
     // Either loop runs no pass at all in every layout that would end, so nothing else changes.
-    const bool stepsAdvance = !(rowStep <= 0.0f) && !(colStep <= 0.0f);
+    // A count below 1 lays nothing either, also where a negative width turns the row step
+    // positive: its columns hold no boards, so the board limit would never end the walk.
+    const bool stepsAdvance = n >= 1 && !(rowStep <= 0.0f) && !(colStep <= 0.0f);
     LayoutStep rowAdvance;
     int i = 0;
     float rowY = startY;

@@ -359,6 +359,14 @@ TEST_F(HerringbonePatternTest, LoopsThatCannotAdvanceEnd) {
         EXPECT_LT(mesh.getNumFaces(), 200000);
         if (c.empty) ExpectEmptyWithoutDraws(7);
     }
+    // A negative parallel count with a negative width gives steps above 0 but columns of no
+    // boards: over a large box the walk over empty rows and columns (about 10^12 of them) must
+    // not start at all.
+    HerringboneParams q;
+    q.parallels = -1, q.width = -1, q.length = 1;
+    Apply(q);
+    Build(Box3(Point3(0, 0, 0), Point3(1e6f, 1e6f, 0)), 7);
+    ExpectEmptyWithoutDraws(7);
 }
 
 }  // namespace
