@@ -48,16 +48,14 @@ void Matrix3::Scale(const Point3& s, bool trans) {
     }
 }
 
-Point3 Matrix3::VectorTransform(const Point3& p) const {
-    return Point3(p.x * m[0].x + p.y * m[1].x + p.z * m[2].x,
-                  p.x * m[0].y + p.y * m[1].y + p.z * m[2].y,
-                  p.x * m[0].z + p.y * m[1].z + p.z * m[2].z);
-}
-
-Point3 Matrix3::PointTransform(const Point3& p) const { return VectorTransform(p) + m[3]; }
-
 void Matrix3::TransformPoints(const Point3* src, Point3* dst, int count, int srcStride,
                               int dstStride) const {
+    // Packed arrays (the vertices of a mesh) go straight through.
+    if (srcStride == static_cast<int>(sizeof(Point3)) &&
+        dstStride == static_cast<int>(sizeof(Point3))) {
+        for (int i = 0; i < count; ++i) dst[i] = PointTransform(src[i]);
+        return;
+    }
     // Byte strides allow interleaved vertex records, which need not be aligned for Point3:
     // each point is copied out and back instead of being addressed through a cast pointer.
     const auto* in = reinterpret_cast<const unsigned char*>(src);
