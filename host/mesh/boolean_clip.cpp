@@ -195,12 +195,17 @@ bool FlatIntersection::FindExtent() {
     usableBoardFace.assign(boards.faces.size(), 0);
     float m = 0.0f;
     bool anyBoard = false, anyBase = false;
+    const std::size_t boardVerts = boards.verts.size();
     for (std::size_t i = 0; i < boards.faces.size(); ++i) {
+        // UsableCorners, written out for the many board faces.
         const Face& f = boards.faces[i];
-        if (!UsableCorners(boards, f)) continue;
+        if (f.v[0] >= boardVerts || f.v[1] >= boardVerts || f.v[2] >= boardVerts) continue;
+        const Point3& a = boards.verts[f.v[0]];
+        const Point3& b = boards.verts[f.v[1]];
+        const Point3& c = boards.verts[f.v[2]];
+        if (!(FiniteXY(a) && FiniteXY(b) && FiniteXY(c))) continue;
         // A board face of no area covers nothing.
-        if (Area2(boards.verts[f.v[0]], boards.verts[f.v[1]], boards.verts[f.v[2]]) == 0.0)
-            continue;
+        if (Area2(a, b, c) == 0.0) continue;
         usableBoardFace[i] = 1;
         anyBoard = true;
     }
