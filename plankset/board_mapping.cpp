@@ -95,6 +95,7 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
     enum : unsigned char { kUsed = 1, kFlippedU = 2, kFlippedV = 4 };
     std::vector<unsigned char> state(numGroups, 0);
     const DWORD vertCount = static_cast<DWORD>(numVerts);
+    bool shared = false;
     // Map face i takes the corners of face i: written in the same pass.
     TVFace* mapFaces = mesh.mapFaces(channel);
     for (std::size_t i = 0; i < mesh.faces.size(); ++i) {
@@ -102,24 +103,24 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
         if (mapFaces) mapFaces[i].setTVerts(f.v[0], f.v[1], f.v[2]);
         const std::uint32_t m = f.getMatID();
         if (m >= numGroups) continue;
-        // A board's faces share its few vertices: most corners already have their owner.
-        const bool whole = f.v[0] < vertCount && f.v[1] < vertCount && f.v[2] < vertCount;
-        if (whole) {
-            state[m] = kUsed;
-            if (owner[f.v[0]] == m && owner[f.v[1]] == m && owner[f.v[2]] == m) continue;
-        }
+        bool any = false;
         for (DWORD v : f.v) {
             if (v >= vertCount) continue;  // a dangling index
-            state[m] = kUsed;
+            any = true;
             std::uint32_t& o = owner[v];
-            if (o == m) continue;
-            if (o == kNoGroup) {
-                o = m;
-            } else if (m < o) {
-                alsoHeld.emplace_back(v, o);
-                o = m;
-            } else {
-                alsoHeld.emplace_back(v, m);
+            if (o != m && o != kNoGroup) shared = true;
+            o = std::min(o, m);
+        }
+        if (any) state[m] = kUsed;
+    }
+    // Only where boards of different ids share vertices (after a weld, say): a second
+    // pass lists the further groups of each such vertex.
+    if (shared) {
+        for (const Face& f : mesh.faces) {
+            const std::uint32_t m = f.getMatID();
+            if (m >= numGroups) continue;
+            for (DWORD v : f.v) {
+                if (v < vertCount && owner[v] != m) alsoHeld.emplace_back(v, m);
             }
         }
     }
