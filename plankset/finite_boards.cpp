@@ -14,6 +14,11 @@ constexpr std::size_t kMaterialIds = 1u << 16;
 }  // namespace
 
 void LeaveOutNonFiniteBoards(Mesh& mesh) {
+    // The usual case, every vertex finite, costs one pass over the vertices and nothing else.
+    bool allFinite = true;
+    for (const Point3& p : mesh.verts) allFinite = allFinite && Finite(p);
+    if (allFinite) return;
+
     std::vector<char> leftOut(kMaterialIds, 0);
     bool any = false;
     for (const Face& face : mesh.faces) {

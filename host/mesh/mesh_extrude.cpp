@@ -93,11 +93,10 @@ void MeshDelta::Bevel(Mesh& /*m*/, const BitArray& verts, float outline, Tab<Poi
     // The moves are appended here rather than through Move, one call per vertex being most of
     // the cost of a bevel of every cap vertex.
     vMove.reserve(vMove.size() + static_cast<std::size_t>(verts.NumberSet()));
-    for (int v = 0; v < count; ++v) {
-        if (!verts[v]) continue;
+    verts.ForEachSet(count, [&](int v) {
         Point3 offset = Point3::Origin;
         if (v < heights) offset += heightDirs[v] * height;
         if (v < outlines) offset += outlineDirs[v] * outline;
         vMove.emplace_back(v, offset);
-    }
+    });
 }

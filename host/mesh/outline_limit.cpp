@@ -32,6 +32,16 @@ constexpr double kCapAllowanceSteps = 1.0;
 // alike.
 constexpr double kChamferMarginSteps = 4.0;
 
+// A vertex at p moved by the given share of its outline move, as MeshDelta::Bevel moves it: the
+// shortened direction times the outline.
+Point3 Moved(const Point3& p, const Point3& dir, float share, float outline) {
+    return p + (dir * share) * outline;
+}
+
+bool Finite(const Point3& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
 // One face whose orientation the moves must keep, as three vertices and the plane's normal.
 // A cap face has all three moved; a chamfer face stands on a boundary edge a -> b of a cap and
 // has the moved copies of b (lower triangle a, b, b') or of b and a (upper triangle a, b', a'),
@@ -57,8 +67,7 @@ class OutlineMoves {
         const Point3& p = mesh.verts[v];
         // Without its move a vertex stays exactly where it is, whatever the direction holds.
         if (!moved || s == 0.0f || v >= static_cast<DWORD>(dirs.Count())) return p;
-        // As MeshDelta::Bevel moves it: the shortened direction times the outline.
-        return p + (dirs.data()[v] * s) * outline;
+        return Moved(p, dirs.data()[v], s, outline);
     }
 
     // The face's height (twice its area against its normal over its longest edge) with its
@@ -150,14 +159,17 @@ class OutlineMoves {
     std::vector<float> share;  // per vertex, the part of its full move it keeps
 };
 
-// The selected faces (the caps) and the two chamfer triangles on each of their boundary edges,
-// the boundary as MeshTempData::OutlineDir and the extrusion see it.
-std::vector<KeptFace> FacesToKeep(const Mesh& m, const OutlineMoves& moves) {
-    const std::vector<int> selected = mesh_topology::SetFaces(m, m.faceSel);
-    const mesh_topology::SelectedFacesByVertex around(m, selected);
+// The faces (the caps) whose include bit is set, with the two chamfer triangles on each of
+// their boundary edges, in the order of the caps. selected and boundary are the selected faces
+// and their boundary edges, as MeshTempData::OutlineDir and the extrusion see them.
+std::vector<KeptFace> FacesToKeep(const Mesh& m, const OutlineMoves& moves,
+                                  const std::vector<int>& selected,
+                                  const std::vector<unsigned char>& boundary,
+                                  const std::vector<char>& include) {
     std::vector<KeptFace> faces;
-    faces.reserve(selected.size() * 3);
-    for (int f : selected) {
+    for (std::size_t k = 0; k < selected.size(); ++k) {
+        if (!include[k]) continue;
+        const int f = selected[k];
         const Face& face = m.faces[static_cast<std::size_t>(f)];
         const Point3 n = m.FaceNormal(f, true);
         // A face without area has no plane to keep a side of.
@@ -168,9 +180,9 @@ std::vector<KeptFace> FacesToKeep(const Mesh& m, const OutlineMoves& moves) {
         cap.allowance = kCapAllowanceSteps * moves.FloatStep(cap);
         faces.push_back(cap);
         for (int i = 0; i < 3; ++i) {
+            if (!(boundary[k] & (1u << i))) continue;
             const DWORD a = face.v[i];
             const DWORD b = face.v[(i + 1) % 3];
-            if (a == b || around.EdgeShared(m, f, a, b)) continue;
             KeptFace lower{{a, b, b}, {false, false, true}, n};
             KeptFace upper{{a, b, a}, {false, true, true}, n};
             lower.least = kChamferMarginSteps * moves.FloatStep(lower);
@@ -182,15 +194,134 @@ std::vector<KeptFace> FacesToKeep(const Mesh& m, const OutlineMoves& moves) {
     return faces;
 }
 
-}  // namespace
+// The boundary edges of the selected faces: the ones the mesh keeps from the extrusion that made
+// them caps, else found now.
+std::vector<unsigned char> SelectedBoundary(const Mesh& m, const std::vector<int>& selected) {
+    if (const auto& kept = m.KeptSetBoundary(); kept && kept->faces == selected) {
+        return kept->edges;
+    }
+    return mesh_topology::BoundaryEdges(m, selected);
+}
 
-void LimitOutlineDirs(const Mesh& mesh, float outline, Tab<Point3>& dirs) {
-    // An inset beyond single precision moves every vertex to no number; the floor leaves such
-    // boards out, and there is nothing to limit.
-    if (!(outline < 0.0f) || !std::isfinite(outline)) return;
-    OutlineMoves moves(mesh, outline, dirs);
-    const std::vector<KeptFace> faces = FacesToKeep(mesh, moves);
+// Twice the area of the triangle p against the unit normal n, and the square of its longest
+// side, in double as OutlineMoves::Height works them out.
+struct Extent {
+    double area2;
+    double longestSquared;
+};
+Extent TriangleExtent(const Point3 (&q)[3], const Point3& n) {
+    // In a plane of constant z (every floor's caps) the z terms are all exactly zero, and the
+    // sums below give the same values without them.
+    if (n.x == 0.0f && n.y == 0.0f && q[0].z == q[1].z && q[0].z == q[2].z) {
+        const double x0 = static_cast<double>(q[0].x), y0 = static_cast<double>(q[0].y);
+        const double x1 = static_cast<double>(q[1].x), y1 = static_cast<double>(q[1].y);
+        const double x2 = static_cast<double>(q[2].x), y2 = static_cast<double>(q[2].y);
+        const double ux = x1 - x0, uy = y1 - y0, wx = x2 - x0, wy = y2 - y0;
+        const double vx = x2 - x1, vy = y2 - y1;
+        const double longest = std::max({ux * ux + uy * uy, vx * vx + vy * vy, wx * wx + wy * wy});
+        return {(ux * wy - uy * wx) * static_cast<double>(n.z), longest};
+    }
+    double p[3][3];
+    for (int i = 0; i < 3; ++i) {
+        p[i][0] = static_cast<double>(q[i].x);
+        p[i][1] = static_cast<double>(q[i].y);
+        p[i][2] = static_cast<double>(q[i].z);
+    }
+    double longest = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const double* a = p[i];
+        const double* b = p[(i + 1) % 3];
+        const double dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
+        longest = std::max(longest, dx * dx + dy * dy + dz * dz);
+    }
+    const double u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+    const double w[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+    const double area2 = (u[1] * w[2] - u[2] * w[1]) * static_cast<double>(n.x) +
+                         (u[2] * w[0] - u[0] * w[2]) * static_cast<double>(n.y) +
+                         (u[0] * w[1] - u[1] * w[0]) * static_cast<double>(n.z);
+    return {area2, longest};
+}
 
+// Whether the selected face k, its chamfer faces included, surely keeps its side with every
+// vertex's full move: a sufficient test, exact where it says yes. A face it cannot clear (one
+// that folds, or a number out of range) is left to the full search.
+bool KeptWithFullMoves(const Mesh& m, float outline, const Tab<Point3>& dirs, int f,
+                       unsigned boundary) {
+    const Face& face = m.faces[static_cast<std::size_t>(f)];
+    const Point3 n = m.FaceNormal(f, true);
+    // The full search skips a face without area.
+    if (n == Point3::Origin) return true;
+    const DWORD numDirs = static_cast<DWORD>(dirs.Count());
+    Point3 at[3], moved[3];
+    for (int i = 0; i < 3; ++i) {
+        const DWORD v = face.v[i];
+        at[i] = m.verts[v];
+        moved[i] = v < numDirs ? Moved(at[i], dirs.data()[v], 1.0f, outline) : at[i];
+        // Corners out of range give heights and margins that are no number: the search then
+        // decides.
+        if (!Finite(at[i]) || !Finite(moved[i])) return false;
+    }
+    // A cap face whose area keeps its sign (or is none) has not folded, whatever its allowance.
+    const Extent cap = TriangleExtent(moved, n);
+    if (!(cap.area2 >= 0.0)) return false;
+    for (int i = 0; i < 3; ++i) {
+        if (!(boundary & (1u << i))) continue;
+        const int j = (i + 1) % 3;
+        // The least height of both chamfer faces of the edge: their corners before any move
+        // are the edge's two ends.
+        float largest = 0.0f;
+        for (const Point3& p : {at[i], at[j]}) {
+            largest = std::max({largest, std::abs(p.x), std::abs(p.y), std::abs(p.z)});
+        }
+        const double least =
+            kChamferMarginSteps * (static_cast<double>(largest) *
+                                   static_cast<double>(std::numeric_limits<float>::epsilon()));
+        // The lower chamfer face (a, b, b') and the upper one (a, b', a').
+        const Point3 lower[3] = {at[i], at[j], moved[j]};
+        const Point3 upper[3] = {at[i], moved[j], moved[i]};
+        for (const Point3(*q)[3] : {&lower, &upper}) {
+            const Extent e = TriangleExtent(*q, n);
+            // As OutlineMoves::Kept: no height at all, or at least the least one.
+            if (e.area2 == 0.0 || e.longestSquared == 0.0) continue;
+            if (!(e.area2 / std::sqrt(e.longestSquared) >= least)) return false;
+        }
+    }
+    return true;
+}
+
+// Marks the selected faces that share a vertex, through any chain of selected faces, with one
+// that is marked already: the moves of one such group never reach a face outside it.
+void SpreadOverSharedVertices(const Mesh& m, const std::vector<int>& selected,
+                              std::vector<char>& marked) {
+    // Union-find over the vertices, joined along the selected faces.
+    std::vector<DWORD> parent(m.verts.size());
+    for (std::size_t v = 0; v < parent.size(); ++v) parent[v] = static_cast<DWORD>(v);
+    auto root = [&parent](DWORD v) {
+        while (parent[v] != v) {
+            parent[v] = parent[parent[v]];
+            v = parent[v];
+        }
+        return v;
+    };
+    for (int f : selected) {
+        const Face& face = m.faces[static_cast<std::size_t>(f)];
+        const DWORD r0 = root(face.v[0]);
+        for (int i = 1; i < 3; ++i) {
+            const DWORD r = root(face.v[i]);
+            if (r != r0) parent[r] = r0;
+        }
+    }
+    std::vector<char> markedRoot(m.verts.size(), 0);
+    for (std::size_t k = 0; k < selected.size(); ++k) {
+        if (marked[k]) markedRoot[root(m.faces[static_cast<std::size_t>(selected[k])].v[0])] = 1;
+    }
+    for (std::size_t k = 0; k < selected.size(); ++k) {
+        marked[k] = markedRoot[root(m.faces[static_cast<std::size_t>(selected[k])].v[0])];
+    }
+}
+
+// The search for the largest shares that fold nothing, over the given faces.
+void LimitMoves(OutlineMoves& moves, const std::vector<KeptFace>& faces) {
     // Almost every face keeps its side with the full moves; only the folded ones, and then
     // faces beside them, take shares from their vertices. The chamfer faces go first: an edge
     // that the inset runs out of length folds its two chamfer faces and the cap faces on it,
@@ -222,9 +353,49 @@ void LimitOutlineDirs(const Mesh& mesh, float outline, Tab<Point3>& dirs) {
             moves.Scale(f, 0.0f);
         }
     }
+}
 
+void ApplyShares(const Mesh& mesh, const OutlineMoves& moves, Tab<Point3>& dirs) {
     const std::size_t count = std::min(mesh.verts.size(), static_cast<std::size_t>(dirs.Count()));
     for (std::size_t v = 0; v < count; ++v) {
         if (moves.Share(v) < 1.0f) dirs.data()[v] = dirs.data()[v] * moves.Share(v);
     }
+}
+
+}  // namespace
+
+void LimitOutlineDirs(const Mesh& mesh, float outline, Tab<Point3>& dirs) {
+    // An inset beyond single precision moves every vertex to no number; the floor leaves such
+    // boards out, and there is nothing to limit.
+    if (!(outline < 0.0f) || !std::isfinite(outline)) return;
+    const std::vector<int> selected = mesh_topology::SetFaces(mesh, mesh.faceSel);
+    const std::vector<unsigned char> boundary = SelectedBoundary(mesh, selected);
+
+    // A face that keeps its side with every full move, among faces that all do, is never
+    // touched by the search; only the groups of faces joined by shared vertices to one that may
+    // fold go through it. Their moves never reach a vertex outside the group, so the result is
+    // the search's over every face.
+    std::vector<char> search(selected.size(), 0);
+    bool any = false;
+    for (std::size_t k = 0; k < selected.size(); ++k) {
+        if (KeptWithFullMoves(mesh, outline, dirs, selected[k], boundary[k])) continue;
+        search[k] = 1;
+        any = true;
+    }
+    if (!any) return;
+    SpreadOverSharedVertices(mesh, selected, search);
+
+    OutlineMoves moves(mesh, outline, dirs);
+    LimitMoves(moves, FacesToKeep(mesh, moves, selected, boundary, search));
+    ApplyShares(mesh, moves, dirs);
+}
+
+void LimitOutlineDirsOverEveryFace(const Mesh& mesh, float outline, Tab<Point3>& dirs) {
+    if (!(outline < 0.0f) || !std::isfinite(outline)) return;
+    const std::vector<int> selected = mesh_topology::SetFaces(mesh, mesh.faceSel);
+    const std::vector<char> all(selected.size(), 1);
+    OutlineMoves moves(mesh, outline, dirs);
+    LimitMoves(moves, FacesToKeep(mesh, moves, selected,
+                                  mesh_topology::BoundaryEdges(mesh, selected), all));
+    ApplyShares(mesh, moves, dirs);
 }

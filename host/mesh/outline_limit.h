@@ -20,3 +20,8 @@
 // or more (no inset), or one that is not a number, changes nothing. dirs holds one entry per
 // vertex of the mesh, as MeshTempData::OutlineDir gives it.
 void LimitOutlineDirs(const Mesh& mesh, float outline, Tab<Point3>& dirs);
+
+// The same limit with its search run over every selected face, where LimitOutlineDirs first
+// sets aside the faces that fold nothing with their full moves and every face joined to them
+// only by such faces. Slower, and the same result; kept to check LimitOutlineDirs against.
+void LimitOutlineDirsOverEveryFace(const Mesh& mesh, float outline, Tab<Point3>& dirs);
