@@ -210,17 +210,6 @@ struct Extent {
     double longestSquared;
 };
 Extent TriangleExtent(const Point3 (&q)[3], const Point3& n) {
-    // In a plane of constant z (every floor's caps) the z terms are all exactly zero, and the
-    // sums below give the same values without them.
-    if (n.x == 0.0f && n.y == 0.0f && q[0].z == q[1].z && q[0].z == q[2].z) {
-        const double x0 = static_cast<double>(q[0].x), y0 = static_cast<double>(q[0].y);
-        const double x1 = static_cast<double>(q[1].x), y1 = static_cast<double>(q[1].y);
-        const double x2 = static_cast<double>(q[2].x), y2 = static_cast<double>(q[2].y);
-        const double ux = x1 - x0, uy = y1 - y0, wx = x2 - x0, wy = y2 - y0;
-        const double vx = x2 - x1, vy = y2 - y1;
-        const double longest = std::max({ux * ux + uy * uy, vx * vx + vy * vy, wx * wx + wy * wy});
-        return {(ux * wy - uy * wx) * static_cast<double>(n.z), longest};
-    }
     double p[3][3];
     for (int i = 0; i < 3; ++i) {
         p[i][0] = static_cast<double>(q[i].x);
@@ -242,6 +231,68 @@ Extent TriangleExtent(const Point3 (&q)[3], const Point3& n) {
     return {area2, longest};
 }
 
+// The least height of the chamfer faces on the edge from a to b: their corners before any move
+// are the edge's two ends.
+double ChamferLeast(const Point3& a, const Point3& b) {
+    float largest = 0.0f;
+    for (const Point3& p : {a, b}) {
+        largest = std::max({largest, std::abs(p.x), std::abs(p.y), std::abs(p.z)});
+    }
+    return kChamferMarginSteps * (static_cast<double>(largest) *
+                                  static_cast<double>(std::numeric_limits<float>::epsilon()));
+}
+
+// Whether a chamfer face of the given twice-area and longest side squared is kept, as
+// OutlineMoves::Kept decides: no height at all, or at least the least one.
+bool ChamferKept(double area2, double longestSquared, double least) {
+    if (area2 == 0.0 || longestSquared == 0.0) return true;
+    return area2 / std::sqrt(longestSquared) >= least;
+}
+
+// Whether the corners and their moved copies all lie at one z.
+bool InOneLevel(const Point3 (&at)[3], const Point3 (&moved)[3]) {
+    const float z = at[0].z;
+    return at[1].z == z && at[2].z == z && moved[0].z == z && moved[1].z == z && moved[2].z == z;
+}
+
+// KeptWithFullMoves for a face in a plane of constant z whose normal is (0, 0, nz): every z term
+// of the heights is exactly zero, and the values are those of TriangleExtent without them.
+bool KeptInLevel(const Point3 (&at)[3], const Point3 (&moved)[3], float nz, unsigned boundary) {
+    double ax[3], ay[3], mx[3], my[3];
+    for (int i = 0; i < 3; ++i) {
+        ax[i] = static_cast<double>(at[i].x);
+        ay[i] = static_cast<double>(at[i].y);
+        mx[i] = static_cast<double>(moved[i].x);
+        my[i] = static_cast<double>(moved[i].y);
+    }
+    const double z = static_cast<double>(nz);
+    const double capArea2 =
+        ((mx[1] - mx[0]) * (my[2] - my[0]) - (my[1] - my[0]) * (mx[2] - mx[0])) * z;
+    if (!(capArea2 >= 0.0)) return false;
+    for (int i = 0; i < 3; ++i) {
+        if (!(boundary & (1u << i))) continue;
+        const int j = (i + 1) % 3;
+        const double least = ChamferLeast(at[i], at[j]);
+        // Lower chamfer face (a, b, b'): sides a -> b (e), b -> b' (d), a -> b' (w).
+        const double ex = ax[j] - ax[i], ey = ay[j] - ay[i];
+        const double wx = mx[j] - ax[i], wy = my[j] - ay[i];
+        const double dx = mx[j] - ax[j], dy = my[j] - ay[j];
+        const double w2 = wx * wx + wy * wy;
+        if (!ChamferKept((ex * wy - ey * wx) * z,
+                         std::max({ex * ex + ey * ey, dx * dx + dy * dy, w2}), least)) {
+            return false;
+        }
+        // Upper chamfer face (a, b', a'): sides a -> b' (w), b' -> a' (c), a -> a' (t).
+        const double tx = mx[i] - ax[i], ty = my[i] - ay[i];
+        const double cx = mx[i] - mx[j], cy = my[i] - my[j];
+        if (!ChamferKept((wx * ty - wy * tx) * z,
+                         std::max({w2, cx * cx + cy * cy, tx * tx + ty * ty}), least)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Whether the selected face k, its chamfer faces included, surely keeps its side with every
 // vertex's full move: a sufficient test, exact where it says yes. A face it cannot clear (one
 // that folds, or a number out of range) is left to the full search.
@@ -261,29 +312,22 @@ bool KeptWithFullMoves(const Mesh& m, float outline, const Tab<Point3>& dirs, in
         // decides.
         if (!Finite(at[i]) || !Finite(moved[i])) return false;
     }
+    if (n.x == 0.0f && n.y == 0.0f && InOneLevel(at, moved)) {
+        return KeptInLevel(at, moved, n.z, boundary);
+    }
     // A cap face whose area keeps its sign (or is none) has not folded, whatever its allowance.
     const Extent cap = TriangleExtent(moved, n);
     if (!(cap.area2 >= 0.0)) return false;
     for (int i = 0; i < 3; ++i) {
         if (!(boundary & (1u << i))) continue;
         const int j = (i + 1) % 3;
-        // The least height of both chamfer faces of the edge: their corners before any move
-        // are the edge's two ends.
-        float largest = 0.0f;
-        for (const Point3& p : {at[i], at[j]}) {
-            largest = std::max({largest, std::abs(p.x), std::abs(p.y), std::abs(p.z)});
-        }
-        const double least =
-            kChamferMarginSteps * (static_cast<double>(largest) *
-                                   static_cast<double>(std::numeric_limits<float>::epsilon()));
+        const double least = ChamferLeast(at[i], at[j]);
         // The lower chamfer face (a, b, b') and the upper one (a, b', a').
         const Point3 lower[3] = {at[i], at[j], moved[j]};
         const Point3 upper[3] = {at[i], moved[j], moved[i]};
         for (const Point3(*q)[3] : {&lower, &upper}) {
             const Extent e = TriangleExtent(*q, n);
-            // As OutlineMoves::Kept: no height at all, or at least the least one.
-            if (e.area2 == 0.0 || e.longestSquared == 0.0) continue;
-            if (!(e.area2 / std::sqrt(e.longestSquared) >= least)) return false;
+            if (!ChamferKept(e.area2, e.longestSquared, least)) return false;
         }
     }
     return true;

@@ -287,6 +287,67 @@ TEST(LimitOutlineDirs, ScreenedSearchGivesTheSearchOverEveryFace) {
     }
 }
 
+// Faces that only one of the screen's tests can send to the search, with outline directions
+// given outright and the outline -1: flat and tilted (the tilted ones take the general
+// arithmetic).
+TEST(LimitOutlineDirs, EachFoldGoesToTheSearch) {
+    ScopedFpTrap trap;
+    std::vector<Point3> hexagon = {Point3(0, 0, 0)};
+    for (int i = 0; i < 6; ++i) {
+        const float a = static_cast<float>(i) * 1.0471976f;
+        hexagon.emplace_back(10.0f * std::cos(a), 10.0f * std::sin(a), 0.0f);
+    }
+    struct Case {
+        const char* name;
+        std::vector<Point3> corners;
+        std::vector<std::vector<DWORD>> polygons;
+        DWORD moved;
+        Point3 dir;
+    };
+    const std::vector<Case> cases = {
+        // Corner 1 lands at (9, 1e-6): inside, by far less than the margin of a chamfer face
+        // at 10, while the cap and the other chamfer faces keep their side.
+        {"chamfer within rounding of flat",
+         {Point3(0, 0, 0), Point3(10, 0, 0), Point3(0, 10, 0)},
+         {{0, 1, 2}},
+         1,
+         Point3(1, -1e-6f, 0)},
+        // The centre of a fan, on no boundary edge, moves out through the rim: cap faces fold,
+        // no chamfer face does.
+        {"cap folded by an inner corner",
+         hexagon,
+         {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}, {0, 5, 6}, {0, 6, 1}},
+         0,
+         Point3(-30, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        for (float tilt : {0.0f, 0.5f}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", tilt " << tilt);
+            auto turn = [tilt](Point3 p) {
+                return Point3(p.x, p.y * std::cos(tilt) - p.z * std::sin(tilt),
+                              p.y * std::sin(tilt) + p.z * std::cos(tilt));
+            };
+            std::vector<Point3> corners = c.corners;
+            for (Point3& p : corners) p = turn(p);
+            Mesh m = Polygons(corners, c.polygons);
+            BitArray all(m.getNumFaces());
+            all.SetAll();
+            m.FaceSel() = all;
+            Tab<Point3> dirs;
+            dirs.SetCount(static_cast<int>(corners.size()));
+            dirs[static_cast<int>(c.moved)] = turn(c.dir);
+            Tab<Point3> screened = dirs, everywhere = dirs;
+            LimitOutlineDirs(m, -1.0f, screened);
+            LimitOutlineDirsOverEveryFace(m, -1.0f, everywhere);
+            const int moved = static_cast<int>(c.moved);
+            EXPECT_LT(everywhere[moved].Length(), dirs[moved].Length());
+            for (int v = 0; v < dirs.Count(); ++v) {
+                EXPECT_TRUE(SameBits(screened[v], everywhere[v])) << "vertex " << v;
+            }
+        }
+    }
+}
+
 // Seeded boards whose widths lie around twice the inset, in rows that touch, at random angles
 // and far from the origin: the screen's decisions near the fold, against the full search.
 TEST(LimitOutlineDirs, ScreenedSearchMatchesOnRandomNarrowBoards) {
