@@ -234,10 +234,8 @@ Extent TriangleExtent(const Point3 (&q)[3], const Point3& n) {
 // The least height of the chamfer faces on the edge from a to b: their corners before any move
 // are the edge's two ends.
 double ChamferLeast(const Point3& a, const Point3& b) {
-    float largest = 0.0f;
-    for (const Point3& p : {a, b}) {
-        largest = std::max({largest, std::abs(p.x), std::abs(p.y), std::abs(p.z)});
-    }
+    const float largest = std::max(std::max(std::max(std::abs(a.x), std::abs(a.y)), std::abs(a.z)),
+                                   std::max(std::max(std::abs(b.x), std::abs(b.y)), std::abs(b.z)));
     return kChamferMarginSteps * (static_cast<double>(largest) *
                                   static_cast<double>(std::numeric_limits<float>::epsilon()));
 }
