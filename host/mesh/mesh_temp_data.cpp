@@ -48,6 +48,7 @@ void MeshTempData::freeAll() {
 void MeshTempData::GatherSelected() {
     if (gathered) return;
     gathered = true;
+    if (!mesh) return;
     selectedFaces = mesh_topology::SetFaces(*mesh, mesh->faceSel);
     selectedNormals.resize(selectedFaces.size());
     for (std::size_t k = 0; k < selectedFaces.size(); ++k) {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "host/mesh/mesh_temp_data.h"
 #include "host/mesh/mesh_topology.h"
 
 namespace {
@@ -295,9 +296,8 @@ bool KeptInLevel(const Point3 (&at)[3], const Point3 (&moved)[3], float nz, unsi
 // vertex's full move: a sufficient test, exact where it says yes. A face it cannot clear (one
 // that folds, or a number out of range) is left to the full search.
 bool KeptWithFullMoves(const Mesh& m, float outline, const Tab<Point3>& dirs, int f,
-                       unsigned boundary) {
+                       const Point3& n, unsigned boundary) {
     const Face& face = m.faces[static_cast<std::size_t>(f)];
-    const Point3 n = m.FaceNormal(f, true);
     // The full search skips a face without area.
     if (n == Point3::Origin) return true;
     const DWORD numDirs = static_cast<DWORD>(dirs.Count());
@@ -404,13 +404,13 @@ void ApplyShares(const Mesh& mesh, const OutlineMoves& moves, Tab<Point3>& dirs)
     }
 }
 
-}  // namespace
-
-void LimitOutlineDirs(const Mesh& mesh, float outline, Tab<Point3>& dirs) {
+// LimitOutlineDirs over the selected faces of the mesh and their unit normals (as
+// Mesh::FaceNormal gives them).
+void LimitOverSelected(const Mesh& mesh, const std::vector<int>& selected,
+                       const std::vector<Point3>& normals, float outline, Tab<Point3>& dirs) {
     // An inset beyond single precision moves every vertex to no number; the floor leaves such
     // boards out, and there is nothing to limit.
     if (!(outline < 0.0f) || !std::isfinite(outline)) return;
-    const std::vector<int> selected = mesh_topology::SetFaces(mesh, mesh.faceSel);
     const std::vector<unsigned char> boundary = SelectedBoundary(mesh, selected);
 
     // A face that keeps its side with every full move, among faces that all do, is never
@@ -420,7 +420,7 @@ void LimitOutlineDirs(const Mesh& mesh, float outline, Tab<Point3>& dirs) {
     std::vector<char> search(selected.size(), 0);
     bool any = false;
     for (std::size_t k = 0; k < selected.size(); ++k) {
-        if (KeptWithFullMoves(mesh, outline, dirs, selected[k], boundary[k])) continue;
+        if (KeptWithFullMoves(mesh, outline, dirs, selected[k], normals[k], boundary[k])) continue;
         search[k] = 1;
         any = true;
     }
@@ -430,6 +430,22 @@ void LimitOutlineDirs(const Mesh& mesh, float outline, Tab<Point3>& dirs) {
     OutlineMoves moves(mesh, outline, dirs);
     LimitMoves(moves, FacesToKeep(mesh, moves, selected, boundary, search));
     ApplyShares(mesh, moves, dirs);
+}
+
+}  // namespace
+
+void LimitOutlineDirs(const Mesh& mesh, float outline, Tab<Point3>& dirs) {
+    if (!(outline < 0.0f) || !std::isfinite(outline)) return;
+    const std::vector<int> selected = mesh_topology::SetFaces(mesh, mesh.faceSel);
+    std::vector<Point3> normals(selected.size());
+    for (std::size_t k = 0; k < selected.size(); ++k)
+        normals[k] = mesh.FaceNormal(selected[k], true);
+    LimitOverSelected(mesh, selected, normals, outline, dirs);
+}
+
+void LimitOutlineDirs(MeshTempData& temp, float outline, Tab<Point3>& dirs) {
+    if (!(outline < 0.0f) || !std::isfinite(outline) || !temp.GetMesh()) return;
+    LimitOverSelected(*temp.GetMesh(), temp.SelectedFaces(), temp.SelectedNormals(), outline, dirs);
 }
 
 void LimitOutlineDirsOverEveryFace(const Mesh& mesh, float outline, Tab<Point3>& dirs) {

@@ -218,13 +218,17 @@ void ExpectSameAsSearchOverEveryFace(Mesh m, float outline, bool expectShortened
     extrusion.Apply(m);
     MeshTempData temp(&m);
     const Tab<Point3> full = *temp.OutlineDir(1);
-    Tab<Point3> screened = full, everywhere = full;
+    Tab<Point3> screened = full, everywhere = full, cached = full;
     LimitOutlineDirs(m, outline, screened);
     LimitOutlineDirsOverEveryFace(m, outline, everywhere);
+    // With the faces and normals the cache gathered for its tables.
+    LimitOutlineDirs(temp, outline, cached);
     ASSERT_EQ(screened.Count(), everywhere.Count());
+    ASSERT_EQ(cached.Count(), everywhere.Count());
     bool shortened = false;
     for (int v = 0; v < full.Count(); ++v) {
         EXPECT_TRUE(SameBits(screened[v], everywhere[v])) << "vertex " << v;
+        EXPECT_TRUE(SameBits(cached[v], everywhere[v])) << "vertex " << v;
         shortened = shortened || !SameBits(full[v], everywhere[v]);
     }
     EXPECT_EQ(shortened, expectShortened);
