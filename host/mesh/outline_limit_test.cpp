@@ -39,6 +39,22 @@ std::vector<Point3> Turned(std::vector<Point3> corners, float angle, Point3 shif
     return corners;
 }
 
+// Selects every face.
+BitArray SelectAll(Mesh& m) {
+    BitArray all(m.getNumFaces());
+    all.SetAll();
+    m.FaceSel() = all;
+    return all;
+}
+
+// Extrudes every face: the caps, selected, lie on copies of the vertices at the same places.
+void ExtrudeAll(Mesh& m) {
+    const BitArray all = SelectAll(m);
+    MeshDelta extrusion(m);
+    extrusion.ExtrudeFaces(m, all, nullptr);
+    extrusion.Apply(m);
+}
+
 struct Inset {
     Mesh mesh;                  // the cap extruded, then inset by outline and raised by 1
     Tab<Point3> full, limited;  // the outline directions before and after the limit
@@ -50,12 +66,7 @@ struct Inset {
 Inset InsetCap(Mesh cap, float outline) {
     Inset r;
     r.corners = cap.getNumVerts();
-    BitArray all(cap.getNumFaces());
-    all.SetAll();
-    cap.FaceSel() = all;
-    MeshDelta extrusion(cap);
-    extrusion.ExtrudeFaces(cap, all, nullptr);
-    extrusion.Apply(cap);
+    ExtrudeAll(cap);
 
     BitArray capVerts(cap.getNumVerts());
     for (int v = r.corners; v < cap.getNumVerts(); ++v) capVerts.Set(v);
@@ -210,12 +221,7 @@ Mesh Polygons(const std::vector<Point3>& corners, const std::vector<std::vector<
 // The directions of LimitOutlineDirs and of the search over every face, for the mesh extruded
 // and its caps selected as the bevel finds them.
 void ExpectSameAsSearchOverEveryFace(Mesh m, float outline, bool expectShortened) {
-    BitArray all(m.getNumFaces());
-    all.SetAll();
-    m.FaceSel() = all;
-    MeshDelta extrusion(m);
-    extrusion.ExtrudeFaces(m, all, nullptr);
-    extrusion.Apply(m);
+    ExtrudeAll(m);
     MeshTempData temp(&m);
     const Tab<Point3> full = *temp.OutlineDir(1);
     Tab<Point3> screened = full, everywhere = full, cached = full;
@@ -334,9 +340,7 @@ TEST(LimitOutlineDirs, EachFoldGoesToTheSearch) {
             std::vector<Point3> corners = c.corners;
             for (Point3& p : corners) p = turn(p);
             Mesh m = Polygons(corners, c.polygons);
-            BitArray all(m.getNumFaces());
-            all.SetAll();
-            m.FaceSel() = all;
+            SelectAll(m);
             Tab<Point3> dirs;
             dirs.SetCount(static_cast<int>(corners.size()));
             dirs[static_cast<int>(c.moved)] = turn(c.dir);
