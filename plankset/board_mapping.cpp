@@ -103,6 +103,23 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
         if (mapFaces) mapFaces[i].setTVerts(f.v[0], f.v[1], f.v[2]);
         const std::uint32_t m = f.getMatID();
         if (m >= numGroups) continue;
+        const DWORD a = f.v[0], b = f.v[1], c = f.v[2];
+        if (a < vertCount && b < vertCount && c < vertCount) {
+            // The three corners at once (a repeated corner reads its old owner twice, which
+            // notes the same).
+            std::uint32_t& oa = owner[a];
+            std::uint32_t& ob = owner[b];
+            std::uint32_t& oc = owner[c];
+            if ((oa != m && oa != kNoGroup) || (ob != m && ob != kNoGroup) ||
+                (oc != m && oc != kNoGroup)) {
+                shared = true;
+            }
+            oa = std::min(oa, m);
+            ob = std::min(ob, m);
+            oc = std::min(oc, m);
+            state[m] = kUsed;
+            continue;
+        }
         bool any = false;
         for (DWORD v : f.v) {
             if (v >= vertCount) continue;  // a dangling index
