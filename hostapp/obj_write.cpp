@@ -1,0 +1,258 @@
+// Writing a floor as OBJ text, formatted on every core.
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "hostapp/float_text.h"
+#include "hostapp/obj_io.h"
+
+namespace hostapp {
+
+namespace {
+
+// Lines per block: a block's text (about half a megabyte) stays in the formatting core's cache
+// until it is written, and there are few enough blocks that handing them out costs nothing.
+constexpr std::size_t kLinesPerBlock = std::size_t{1} << 14;
+constexpr std::size_t kMaterialIds = 65536;
+
+char* Text(char* out, std::string_view s) {
+    std::memcpy(out, s.data(), s.size());
+    return out + s.size();
+}
+
+std::size_t Threads() {
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 64);
+}
+
+// Runs task(0) .. task(count - 1), each on a thread of its own (task 0 on the calling thread).
+// When the system gives no more threads, the tasks left run one after another on the calling
+// thread, so every task runs whatever happens.
+void RunTasks(std::size_t count, const std::function<void(std::size_t)>& task) {
+    std::vector<std::thread> helpers;
+    std::size_t started = 1;
+    try {
+        helpers.reserve(count);
+        for (; started < count; ++started) helpers.emplace_back(task, started);
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    task(0);
+    for (std::size_t t = started; t < count; ++t) task(t);
+    for (std::thread& h : helpers) h.join();
+}
+
+// The faces' indices by ascending material id, each id keeping the mesh's face order: a
+// counting sort over the ids, each thread counting and placing its own stretch of faces.
+struct FaceOrder {
+    std::vector<std::uint32_t> faces;
+    std::size_t materialIds = 0;  // distinct ids among the faces
+};
+
+FaceOrder FacesByMaterialId(const Mesh& mesh) {
+    const std::size_t numFaces = mesh.faces.size();
+    // Below this a single thread is quicker than starting the others.
+    constexpr std::size_t kFacesPerThread = std::size_t{1} << 16;
+    const std::size_t threads = std::clamp<std::size_t>(numFaces / kFacesPerThread, 1, Threads());
+    const std::size_t stretch = (numFaces + threads - 1) / threads;
+    // counts[t][id]: first the faces of id in stretch t, then where the stretch's first one goes.
+    std::vector<std::vector<std::uint32_t>> counts(threads,
+                                                   std::vector<std::uint32_t>(kMaterialIds, 0));
+    RunTasks(threads, [&](std::size_t t) {
+        const std::size_t lo = std::min(numFaces, t * stretch),
+                          hi = std::min(numFaces, lo + stretch);
+        std::uint32_t* count = counts[t].data();
+        for (std::size_t i = lo; i < hi; ++i) ++count[mesh.faces[i].getMatID()];
+    });
+    FaceOrder order;
+    std::uint32_t at = 0;
+    for (std::size_t id = 0; id < kMaterialIds; ++id) {
+        const std::uint32_t before = at;
+        for (std::size_t t = 0; t < threads; ++t) {
+            const std::uint32_t n = counts[t][id];
+            counts[t][id] = at;
+            at += n;
+        }
+        if (at != before) ++order.materialIds;
+    }
+    order.faces.resize(numFaces);
+    RunTasks(threads, [&](std::size_t t) {
+        const std::size_t lo = std::min(numFaces, t * stretch),
+                          hi = std::min(numFaces, lo + stretch);
+        std::uint32_t* next = counts[t].data();
+        for (std::size_t i = lo; i < hi; ++i) {
+            order.faces[next[mesh.faces[i].getMatID()]++] = static_cast<std::uint32_t>(i);
+        }
+    });
+    return order;
+}
+
+// The lines of one floor's OBJ text after its comment line: the vertices, the map vertices,
+// then the faces by ascending material id with a group line before each id's first face. Each
+// line is written at a char pointer with room for the longest line of its kind.
+class ObjLines {
+  public:
+    ObjLines(const Mesh& floor, int uvChannel) : mesh(floor) {
+        const std::size_t numFaces = mesh.faces.size();
+        if (uvChannel >= 0 && uvChannel < mesh.getNumMaps() && mesh.mapSupport(uvChannel) &&
+            numFaces > 0 && mesh.Map(uvChannel).tf.size() == numFaces) {
+            tv = &mesh.Map(uvChannel).tv;
+            tf = mesh.Map(uvChannel).tf.data();
+        }
+        order = FacesByMaterialId(mesh);
+        parts[0] = mesh.verts.size();
+        parts[1] = tv ? tv->size() : 0;
+        parts[2] = numFaces;
+    }
+
+    std::size_t Lines() const { return parts[0] + parts[1] + parts[2]; }
+    std::size_t MaterialIds() const { return order.materialIds; }
+
+    // The longest line of any kind: a group line and a face line with three corners of two
+    // indices each (20 bytes of room per number), or three floats of a vertex.
+    static constexpr std::size_t kLineRoom =
+        (8 + 20 + 1) + (1 + 3 * (1 + 20 + 1 + 20) + 1) + ShortestFloatText::kRoom;
+
+    // Writes lines [lo, hi) of the text at out and returns the end.
+    char* Write(std::size_t lo, std::size_t hi, char* out, ShortestFloatText& floats) const {
+        std::size_t i = lo;
+        for (; i < hi && i < parts[0]; ++i) out = Vertex(i, out, floats);
+        for (; i < hi && i < parts[0] + parts[1]; ++i) out = MapVertex(i - parts[0], out, floats);
+        for (; i < hi; ++i) out = FaceLine(i - parts[0] - parts[1], out);
+        return out;
+    }
+
+  private:
+    char* Vertex(std::size_t i, char* out, ShortestFloatText& floats) const {
+        const Point3& p = mesh.verts[i];
+        out = Text(out, "v ");
+        out = floats.Write(out, p.x);
+        *out++ = ' ';
+        out = floats.Write(out, p.y);
+        *out++ = ' ';
+        out = floats.Write(out, p.z);
+        *out++ = '\n';
+        return out;
+    }
+
+    char* MapVertex(std::size_t i, char* out, ShortestFloatText& floats) const {
+        const UVVert& uv = (*tv)[i];
+        out = Text(out, "vt ");
+        out = floats.Write(out, uv.x);
+        *out++ = ' ';
+        out = floats.Write(out, uv.y);
+        *out++ = '\n';
+        return out;
+    }
+
+    // Face k of the faces in material-id order, after its group line when it is its id's first.
+    char* FaceLine(std::size_t k, char* out) const {
+        const std::size_t i = order.faces[k];
+        const ::Face& f = mesh.faces[i];
+        if (k == 0 || mesh.faces[order.faces[k - 1]].getMatID() != f.getMatID()) {
+            out = Text(out, "g board_");
+            out = WriteDecimal(out, f.getMatID());
+            *out++ = '\n';
+        }
+        *out++ = 'f';
+        for (int c = 0; c < 3; ++c) {
+            *out++ = ' ';
+            out = WriteDecimal(out, std::uint64_t{f.v[c]} + 1);
+            if (tf) {
+                *out++ = '/';
+                out = WriteDecimal(out, std::uint64_t{tf[i].t[c]} + 1);
+            }
+        }
+        *out++ = '\n';
+        return out;
+    }
+
+    const Mesh& mesh;
+    const std::vector<UVVert>* tv = nullptr;
+    const TVFace* tf = nullptr;
+    FaceOrder order;
+    std::size_t parts[3] = {0, 0, 0};  // vertex, map vertex and face lines
+};
+
+}  // namespace
+
+int CountMaterialIds(const Mesh& mesh) {
+    std::vector<bool> seen(kMaterialIds, false);
+    int count = 0;
+    for (const ::Face& f : mesh.faces) {
+        if (!seen[f.getMatID()]) {
+            seen[f.getMatID()] = true;
+            ++count;
+        }
+    }
+    return count;
+}
+
+void WriteObj(std::ostream& out, const Mesh& mesh, int uvChannel,
+              const std::function<void(double)>& progress) {
+    const ObjLines lines(mesh, uvChannel);
+    char header[160];
+    char* end = Text(header, "# floor by hostapp: ");
+    end = WriteDecimal(end, lines.MaterialIds());
+    end = Text(end, " boards, ");
+    end = WriteDecimal(end, mesh.verts.size());
+    end = Text(end, " vertices, ");
+    end = WriteDecimal(end, mesh.faces.size());
+    end = Text(end, " faces\n");
+    out.write(header, end - header);
+
+    // Blocks of lines go to the threads in order, each formats its block into its own buffer,
+    // and the blocks are written strictly in order: a thread that finishes early waits for the
+    // block before its own to be written, so at most one block per thread is held at once.
+    const std::size_t numLines = lines.Lines();
+    const std::size_t numBlocks = (numLines + kLinesPerBlock - 1) / kLinesPerBlock;
+    const std::size_t threads = std::clamp<std::size_t>(numBlocks, 1, Threads());
+    std::atomic<std::size_t> nextBlock{0};
+    std::atomic<std::size_t> blocksWritten{0};
+    RunTasks(threads, [&](std::size_t) {
+        const auto floats = std::make_unique<ShortestFloatText>();
+        const auto text = std::make_unique<char[]>(kLinesPerBlock * ObjLines::kLineRoom);
+        for (;;) {
+            const std::size_t block = nextBlock.fetch_add(1);
+            if (block >= numBlocks) break;
+            const std::size_t lo = block * kLinesPerBlock;
+            const std::size_t hi = std::min(numLines, lo + kLinesPerBlock);
+            const char* const textEnd = lines.Write(lo, hi, text.get(), *floats);
+            for (std::size_t w = blocksWritten.load(); w != block; w = blocksWritten.load()) {
+                blocksWritten.wait(w);
+            }
+            out.write(text.get(), textEnd - text.get());
+            // Reported while this thread holds the turn, so the calls come one at a time, in
+            // order.
+            if (progress) progress(static_cast<double>(hi) / static_cast<double>(numLines));
+            blocksWritten.store(block + 1);
+            blocksWritten.notify_all();
+        }
+    });
+}
+
+bool WriteObjFile(const std::string& path, const std::string& name, const Mesh& mesh, int uvChannel,
+                  std::string& error, const std::function<void(double)>& progress) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        error = name + ": cannot be written: " + std::strerror(errno);
+        return false;
+    }
+    WriteObj(out, mesh, uvChannel, progress);
+    out.close();
+    if (!out) {
+        error = name + ": cannot be written: " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace hostapp
