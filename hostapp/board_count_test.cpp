@@ -38,6 +38,11 @@ TEST(CountBoards, PiecesOfOneIdJoinedByVertices) {
         {"two boards apart sharing an id", 6, {{0, 1, 2, 9}, {3, 4, 5, 9}}, 2},
         // Welded: two boards meet at a vertex but keep their own ids.
         {"two welded boards", 5, {{0, 1, 2, 3}, {2, 3, 4, 4}}, 2},
+        // Welded boards whose faces come in no order of their ids: each id counts once.
+        {"three welded boards, faces mixed",
+         7,
+         {{0, 1, 2, 3}, {2, 3, 4, 4}, {0, 2, 1, 3}, {4, 5, 6, 5}, {2, 4, 3, 4}, {1, 2, 0, 3}},
+         3},
         // The base's outline cut one board into two pieces.
         {"a board cut in two", 6, {{0, 1, 2, 7}, {3, 4, 5, 7}, {0, 2, 1, 8}}, 3},
         // A corner beyond the vertices joins nothing and is not counted.
