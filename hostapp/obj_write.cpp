@@ -165,10 +165,19 @@ class ObjLines {
         *out++ = 'f';
         for (int c = 0; c < 3; ++c) {
             *out++ = ' ';
+            char* const vertex = out;
             out = WriteDecimal(out, std::uint64_t{f.v[c]} + 1);
             if (tf) {
                 *out++ = '/';
-                out = WriteDecimal(out, std::uint64_t{tf[i].t[c]} + 1);
+                if (tf[i].t[c] == f.v[c]) {
+                    // A floor's map vertices mostly follow its vertices one for one: the
+                    // digits just written, copied (16 bytes, within the line's room).
+                    const std::size_t digits = static_cast<std::size_t>(out - 1 - vertex);
+                    std::memmove(out, vertex, 16);
+                    out += digits;
+                } else {
+                    out = WriteDecimal(out, std::uint64_t{tf[i].t[c]} + 1);
+                }
             }
         }
         *out++ = '\n';
