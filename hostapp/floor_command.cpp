@@ -262,10 +262,17 @@ void FloorBuild::Release() {
     if (plugin.library) plugin.library->LibShutdown();
     plugin.library.reset();
     plugin.classDesc = nullptr;
+    boards.reset();
 }
 
 void FloorBuild::Reevaluate() {
     if (scene && modifier) seconds = scene->Evaluate(*modifier, GetCOREInterface()->GetTime());
+    boards.reset();
+}
+
+int FloorBuild::Boards() const {
+    if (!boards) boards = CountBoards(Floor());
+    return *boards;
 }
 
 bool BuildFloor(const FloorOptions& options, FloorBuild& build, std::string& error) {
@@ -340,6 +347,7 @@ bool BuildFloor(const FloorOptions& options, FloorBuild& build, std::string& err
     // The memory comes ready, on every core, rather than page by page during the evaluation.
     PrefaultHeap(ExpectedEvaluationBytes(*block, base));
     build.scene = std::make_unique<Scene>(std::move(base));
+    build.boards.reset();
     {
         Progress progress("evaluating the floor");
         build.seconds = build.scene->Evaluate(*build.modifier, GetCOREInterface()->GetTime());
@@ -352,7 +360,7 @@ bool BuildFloor(const FloorOptions& options, FloorBuild& build, std::string& err
 
 void PrintFloorSummary(const FloorBuild& build) {
     const Mesh& floor = build.Floor();
-    const int boards = CountBoards(floor);
+    const int boards = build.Boards();
     std::printf("boards %d, vertices %d, faces %d, seconds %.3f", boards, floor.getNumVerts(),
                 floor.getNumFaces(), build.Seconds());
     // Beyond 65536 boards the ids wrap: the OBJ's groups are ids, not boards.
@@ -388,6 +396,10 @@ int RunFloor(const FloorOptions& options) {
         return Fail(error);
     }
     if (options.outPath) {
+        // The summary's count first, while the memory of the evaluation is still at hand; then
+        // that memory goes back to the system, which fills the file's pages from it.
+        build.Boards();
+        ReleaseFreeHeap();
         OutputFiles files;
         const std::string& temp = files.Add(*options.outPath);
         Progress progress("writing " + *options.outPath);

@@ -1,4 +1,8 @@
 // Writing a floor as OBJ text, formatted on every core.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -114,7 +118,16 @@ class ObjLines {
     }
 
     std::size_t Lines() const { return parts[0] + parts[1] + parts[2]; }
+    std::size_t Vertices() const { return mesh.verts.size(); }
+    std::size_t Faces() const { return mesh.faces.size(); }
     std::size_t MaterialIds() const { return order.materialIds; }
+    // The most bytes the text can take: the comment line, and every line at its longest
+    // (floats of kMaxChars, indices of ten digits, a group line for every id).
+    std::size_t MaxBytes() const {
+        constexpr std::size_t kFloat = ShortestFloatText::kMaxChars;
+        return 160 + parts[0] * (2 + 3 * kFloat + 3) + parts[1] * (3 + 2 * kFloat + 2) +
+               parts[2] * (1 + 3 * (1 + 10 + 1 + 10) + 1) + order.materialIds * (8 + 5 + 1);
+    }
 
     // The longest line of any kind: a group line and a face line with three corners of two
     // indices each (20 bytes of room per number), or three floats of a vertex.
@@ -191,6 +204,134 @@ class ObjLines {
     std::size_t parts[3] = {0, 0, 0};  // vertex, map vertex and face lines
 };
 
+// Where the text goes: a stream or a file, written from one thread block by block in order,
+// or a file's shared mapping with room enough, into which each thread copies its own blocks.
+struct Destination {
+    std::ostream* stream;
+    int fd;
+    char* mapped;
+    std::size_t room;  // of the mapping
+};
+
+struct TextResult {
+    std::size_t bytes = 0;
+    int error = 0;  // errno of a failed write to fd
+};
+
+// Writes all of data to fd; errno's value on failure, else 0.
+int WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// Writes the comment line and every line of lines to to.
+TextResult WriteText(const ObjLines& lines, Destination to,
+                     const std::function<void(double)>& progress) {
+    TextResult result;
+    // Text placed so far: written to the stream or file, or given its place in the mapping.
+    auto place = [&](const char* text, std::size_t size) {
+        if (to.mapped) {
+            return;
+        } else if (to.stream) {
+            to.stream->write(text, static_cast<std::streamsize>(size));
+        } else if (result.error == 0) {
+            result.error = WriteAll(to.fd, text, size);
+        }
+    };
+    char header[160];
+    char* end = Text(header, "# floor by hostapp: ");
+    end = WriteDecimal(end, lines.MaterialIds());
+    end = Text(end, " boards, ");
+    end = WriteDecimal(end, lines.Vertices());
+    end = Text(end, " vertices, ");
+    end = WriteDecimal(end, lines.Faces());
+    end = Text(end, " faces\n");
+    const auto headerSize = static_cast<std::size_t>(end - header);
+    if (to.mapped) std::memcpy(to.mapped, header, headerSize);
+    place(header, headerSize);
+    result.bytes = headerSize;
+
+    // Blocks of lines go to the threads in order and each formats its block into its own
+    // buffer. Then the blocks take their turns in order: a block's turn comes when the one
+    // before has been placed, so at most one block per thread is held at once. Into a mapping,
+    // a block is copied after its turn, on its own thread, at the place its turn gave it.
+    const std::size_t numLines = lines.Lines();
+    const std::size_t numBlocks = (numLines + kLinesPerBlock - 1) / kLinesPerBlock;
+    const std::size_t threads = std::clamp<std::size_t>(numBlocks, 1, Threads());
+    std::atomic<std::size_t> nextBlock{0};
+    std::atomic<std::size_t> turn{0};
+    RunTasks(threads, [&](std::size_t) {
+        const auto floats = std::make_unique<ShortestFloatText>();
+        const auto text = std::make_unique<char[]>(kLinesPerBlock * ObjLines::kLineRoom);
+        for (;;) {
+            const std::size_t block = nextBlock.fetch_add(1);
+            if (block >= numBlocks) break;
+            const std::size_t lo = block * kLinesPerBlock;
+            const std::size_t hi = std::min(numLines, lo + kLinesPerBlock);
+            const auto size =
+                static_cast<std::size_t>(lines.Write(lo, hi, text.get(), *floats) - text.get());
+            for (std::size_t t = turn.load(); t != block; t = turn.load()) turn.wait(t);
+            // This thread's turn: result and progress are touched by one thread at a time, and
+            // progress hears the fractions in order.
+            const std::size_t at = result.bytes;
+            // MaxBytes holds every text, so a block always fits; were it wrong, the write
+            // fails rather than the copy running past the mapping.
+            const bool fits = !to.mapped || at + size <= to.room;
+            if (!fits) result.error = EOVERFLOW;
+            place(text.get(), size);
+            result.bytes += size;
+            if (progress) progress(static_cast<double>(hi) / static_cast<double>(numLines));
+            turn.store(block + 1);
+            turn.notify_all();
+            if (to.mapped && fits) std::memcpy(to.mapped + at, text.get(), size);
+        }
+    });
+    return result;
+}
+
+// A shared, writable mapping of a file's first size bytes at an address aligned to 2 MB, so
+// that the system may hold and map the file's pages in large pieces, with fewer faults. data
+// is null when the system gives no mapping.
+class FileMapping {
+  public:
+    FileMapping(int fd, std::size_t size) {
+        constexpr std::size_t kAlign = std::size_t{2} << 20;
+        // An address range with room to align, then the file placed inside it.
+        void* range = ::mmap(nullptr, size + kAlign, PROT_NONE,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (range == MAP_FAILED) return;
+        reserved = range;
+        reservedSize = size + kAlign;
+        const std::uintptr_t aligned =
+            (reinterpret_cast<std::uintptr_t>(range) + kAlign - 1) & ~(kAlign - 1);
+        void* map = ::mmap(reinterpret_cast<void*>(aligned), size, PROT_READ | PROT_WRITE,
+                           MAP_SHARED | MAP_FIXED, fd, 0);
+        if (map == MAP_FAILED) return;
+        ::madvise(map, size, MADV_HUGEPAGE);  // a hint, ignored where the system has none
+        data = static_cast<char*>(map);
+    }
+    // Unmaps the file with the range; its pages stay in the system's cache, written later.
+    ~FileMapping() {
+        if (reserved) ::munmap(reserved, reservedSize);
+    }
+    FileMapping(const FileMapping&) = delete;
+    FileMapping& operator=(const FileMapping&) = delete;
+
+    char* data = nullptr;
+
+  private:
+    void* reserved = nullptr;
+    std::size_t reservedSize = 0;
+};
+
 }  // namespace
 
 int CountMaterialIds(const Mesh& mesh) {
@@ -207,61 +348,42 @@ int CountMaterialIds(const Mesh& mesh) {
 
 void WriteObj(std::ostream& out, const Mesh& mesh, int uvChannel,
               const std::function<void(double)>& progress) {
-    const ObjLines lines(mesh, uvChannel);
-    char header[160];
-    char* end = Text(header, "# floor by hostapp: ");
-    end = WriteDecimal(end, lines.MaterialIds());
-    end = Text(end, " boards, ");
-    end = WriteDecimal(end, mesh.verts.size());
-    end = Text(end, " vertices, ");
-    end = WriteDecimal(end, mesh.faces.size());
-    end = Text(end, " faces\n");
-    out.write(header, end - header);
-
-    // Blocks of lines go to the threads in order, each formats its block into its own buffer,
-    // and the blocks are written strictly in order: a thread that finishes early waits for the
-    // block before its own to be written, so at most one block per thread is held at once.
-    const std::size_t numLines = lines.Lines();
-    const std::size_t numBlocks = (numLines + kLinesPerBlock - 1) / kLinesPerBlock;
-    const std::size_t threads = std::clamp<std::size_t>(numBlocks, 1, Threads());
-    std::atomic<std::size_t> nextBlock{0};
-    std::atomic<std::size_t> blocksWritten{0};
-    RunTasks(threads, [&](std::size_t) {
-        const auto floats = std::make_unique<ShortestFloatText>();
-        const auto text = std::make_unique<char[]>(kLinesPerBlock * ObjLines::kLineRoom);
-        for (;;) {
-            const std::size_t block = nextBlock.fetch_add(1);
-            if (block >= numBlocks) break;
-            const std::size_t lo = block * kLinesPerBlock;
-            const std::size_t hi = std::min(numLines, lo + kLinesPerBlock);
-            const char* const textEnd = lines.Write(lo, hi, text.get(), *floats);
-            for (std::size_t w = blocksWritten.load(); w != block; w = blocksWritten.load()) {
-                blocksWritten.wait(w);
-            }
-            out.write(text.get(), textEnd - text.get());
-            // Reported while this thread holds the turn, so the calls come one at a time, in
-            // order.
-            if (progress) progress(static_cast<double>(hi) / static_cast<double>(numLines));
-            blocksWritten.store(block + 1);
-            blocksWritten.notify_all();
-        }
-    });
+    WriteText(ObjLines(mesh, uvChannel), Destination{&out, -1, nullptr, 0}, progress);
 }
 
 bool WriteObjFile(const std::string& path, const std::string& name, const Mesh& mesh, int uvChannel,
                   std::string& error, const std::function<void(double)>& progress) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        error = name + ": cannot be written: " + std::strerror(errno);
+    auto fail = [&](int err) {
+        error = name + ": cannot be written: " + std::strerror(err);
         return false;
+    };
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return fail(errno);
+    const ObjLines lines(mesh, uvChannel);
+    // The file's pages are filled on every core through a shared mapping: writing them from one
+    // thread costs more than formatting the text on all of them, as the system zeroes and
+    // fills each fresh page. Its blocks are reserved first, so that a full disk is an error
+    // here rather than a fault in the middle of a copy; where that or the mapping is not to be
+    // had, the text is written from one thread.
+    const std::size_t room = lines.MaxBytes();
+    int err = 0;
+    bool written = false;
+    if (room > 0 && ::fallocate(fd, 0, 0, static_cast<off_t>(room)) == 0) {
+        const FileMapping map(fd, room);
+        if (map.data) {
+            const TextResult result =
+                WriteText(lines, Destination{nullptr, -1, map.data, room}, progress);
+            err = result.error;
+            if (::ftruncate(fd, static_cast<off_t>(result.bytes)) != 0 && err == 0) err = errno;
+            written = true;
+        } else if (::ftruncate(fd, 0) != 0) {
+            err = errno;
+        }
     }
-    WriteObj(out, mesh, uvChannel, progress);
-    out.close();
-    if (!out) {
-        error = name + ": cannot be written: " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    if (!written && err == 0)
+        err = WriteText(lines, Destination{nullptr, fd, nullptr, 0}, progress).error;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    return err == 0 || fail(err);
 }
 
 }  // namespace hostapp
