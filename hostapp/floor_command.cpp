@@ -396,10 +396,12 @@ int RunFloor(const FloorOptions& options) {
         return Fail(error);
     }
     if (options.outPath) {
-        // The summary's count first, while the memory of the evaluation is still at hand; then
-        // that memory goes back to the system, which fills the file's pages from it.
+        // The summary's count first, while the memory of the evaluation is still at hand. Then
+        // the modifier is asked to free its caches (its copy of the floor), as the host does
+        // when it wants memory back: the writer gives the heap's free memory to the system for
+        // the file's pages.
         build.Boards();
-        ReleaseFreeHeap();
+        build.GetModifier()->FreeCaches();
         OutputFiles files;
         const std::string& temp = files.Add(*options.outPath);
         Progress progress("writing " + *options.outPath);

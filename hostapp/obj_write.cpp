@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "hostapp/float_text.h"
+#include "hostapp/heap_setup.h"
 #include "hostapp/obj_io.h"
 
 namespace hostapp {
@@ -233,7 +234,25 @@ int WriteAll(int fd, const char* data, std::size_t size) {
 }
 
 // Writes the comment line and every line of lines to to.
-TextResult WriteText(const ObjLines& lines, Destination to,
+// What each formatting thread works in: its table of float texts and room for one block's text.
+struct Scratch {
+    explicit Scratch(std::size_t threads) {
+        for (std::size_t t = 0; t < threads; ++t) {
+            floats.push_back(std::make_unique<ShortestFloatText>());
+            text.push_back(std::make_unique<char[]>(kLinesPerBlock * ObjLines::kLineRoom));
+        }
+    }
+    std::vector<std::unique_ptr<ShortestFloatText>> floats;
+    std::vector<std::unique_ptr<char[]>> text;
+};
+
+// The threads that format lines' text.
+std::size_t FormattingThreads(const ObjLines& lines) {
+    return std::clamp<std::size_t>((lines.Lines() + kLinesPerBlock - 1) / kLinesPerBlock, 1,
+                                   Threads());
+}
+
+TextResult WriteText(const ObjLines& lines, Scratch& scratch, Destination to,
                      const std::function<void(double)>& progress) {
     TextResult result;
     // Text placed so far: written to the stream or file, or given its place in the mapping.
@@ -265,12 +284,11 @@ TextResult WriteText(const ObjLines& lines, Destination to,
     // a block is copied after its turn, on its own thread, at the place its turn gave it.
     const std::size_t numLines = lines.Lines();
     const std::size_t numBlocks = (numLines + kLinesPerBlock - 1) / kLinesPerBlock;
-    const std::size_t threads = std::clamp<std::size_t>(numBlocks, 1, Threads());
     std::atomic<std::size_t> nextBlock{0};
     std::atomic<std::size_t> turn{0};
-    RunTasks(threads, [&](std::size_t) {
-        const auto floats = std::make_unique<ShortestFloatText>();
-        const auto text = std::make_unique<char[]>(kLinesPerBlock * ObjLines::kLineRoom);
+    RunTasks(scratch.text.size(), [&](std::size_t thread) {
+        ShortestFloatText* const floats = scratch.floats[thread].get();
+        const std::unique_ptr<char[]>& text = scratch.text[thread];
         for (;;) {
             const std::size_t block = nextBlock.fetch_add(1);
             if (block >= numBlocks) break;
@@ -348,7 +366,9 @@ int CountMaterialIds(const Mesh& mesh) {
 
 void WriteObj(std::ostream& out, const Mesh& mesh, int uvChannel,
               const std::function<void(double)>& progress) {
-    WriteText(ObjLines(mesh, uvChannel), Destination{&out, -1, nullptr, 0}, progress);
+    const ObjLines lines(mesh, uvChannel);
+    Scratch scratch(FormattingThreads(lines));
+    WriteText(lines, scratch, Destination{&out, -1, nullptr, 0}, progress);
 }
 
 bool WriteObjFile(const std::string& path, const std::string& name, const Mesh& mesh, int uvChannel,
@@ -360,6 +380,10 @@ bool WriteObjFile(const std::string& path, const std::string& name, const Mesh& 
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return fail(errno);
     const ObjLines lines(mesh, uvChannel);
+    Scratch scratch(FormattingThreads(lines));
+    // The memory the text is formatted in is taken from the heap first; then the heap's free
+    // memory goes back to the system, which fills the file's pages from memory just used.
+    ReleaseFreeHeap();
     // The file's pages are filled on every core through a shared mapping: writing them from one
     // thread costs more than formatting the text on all of them, as the system zeroes and
     // fills each fresh page. Its blocks are reserved first, so that a full disk is an error
@@ -372,7 +396,7 @@ bool WriteObjFile(const std::string& path, const std::string& name, const Mesh& 
         const FileMapping map(fd, room);
         if (map.data) {
             const TextResult result =
-                WriteText(lines, Destination{nullptr, -1, map.data, room}, progress);
+                WriteText(lines, scratch, Destination{nullptr, -1, map.data, room}, progress);
             err = result.error;
             if (::ftruncate(fd, static_cast<off_t>(result.bytes)) != 0 && err == 0) err = errno;
             written = true;
@@ -381,7 +405,7 @@ bool WriteObjFile(const std::string& path, const std::string& name, const Mesh& 
         }
     }
     if (!written && err == 0)
-        err = WriteText(lines, Destination{nullptr, fd, nullptr, 0}, progress).error;
+        err = WriteText(lines, scratch, Destination{nullptr, fd, nullptr, 0}, progress).error;
     if (::close(fd) != 0 && err == 0) err = errno;
     return err == 0 || fail(err);
 }
