@@ -64,32 +64,31 @@ inline char* WriteDecimal(char* out, std::uint64_t v) {
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    if (v > 0xFFFFFFFFu) {
-        // Beyond 32 bits (a face's last index plus one at most): the digits above the last
-        // nine first, then those nine with their zeros.
-        out = WriteDecimal(out, v / 1000000000u);
-        auto low = static_cast<std::uint32_t>(v % 1000000000u);
-        for (int i = 8; i >= 0; --i, low /= 10) out[i] = static_cast<char>('0' + low % 10);
-        return out + 9;
+    auto pair = [](std::uint32_t p) {
+        std::uint16_t two;
+        std::memcpy(&two, kPairs + 2 * p, 2);
+        return std::uint64_t{two};
+    };
+    if (v < 100000000u) {
+        // The common case, a floor's indices: eight digits with leading zeros made without a
+        // loop, in the bytes of one word (first digit lowest, as memory holds them on this
+        // little-endian machine), the zeros shifted out, and the word stored whole.
+        static_assert(std::endian::native == std::endian::little);
+        const auto w = static_cast<std::uint32_t>(v);
+        const std::uint32_t high = w / 10000, low = w % 10000;
+        const std::uint64_t text = pair(high / 100) | pair(high % 100) << 16 |
+                                   pair(low / 100) << 32 | pair(low % 100) << 48;
+        const int digits = DecimalDigits(w);
+        const std::uint64_t shifted = text >> (8 * (8 - digits));
+        std::memcpy(out, &shifted, 8);
+        return out + digits;
     }
-    auto w = static_cast<std::uint32_t>(v);
-    char* const end = out + DecimalDigits(w);
-    // Two digits at a time from the back.
-    char* p = end;
-    while (w >= 100) {
-        const std::uint32_t pair = (w % 100) * 2;
-        w /= 100;
-        p -= 2;
-        p[0] = kPairs[pair];
-        p[1] = kPairs[pair + 1];
-    }
-    if (w >= 10) {
-        p[-2] = kPairs[w * 2];
-        p[-1] = kPairs[w * 2 + 1];
-    } else {
-        p[-1] = static_cast<char>('0' + w);
-    }
-    return end;
+    // Nine digits or more: the digits above the last eight first, then those eight with their
+    // zeros.
+    out = WriteDecimal(out, v / 100000000u);
+    auto low = static_cast<std::uint32_t>(v % 100000000u);
+    for (int i = 7; i >= 0; --i, low /= 10) out[i] = static_cast<char>('0' + low % 10);
+    return out + 8;
 }
 
 }  // namespace hostapp
