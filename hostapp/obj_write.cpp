@@ -118,6 +118,9 @@ class ObjLines {
         parts[2] = numFaces;
     }
 
+    // Room for the comment line: its text and three numbers of at most 20 digits.
+    static constexpr std::size_t kHeaderRoom = 160;
+
     std::size_t Lines() const { return parts[0] + parts[1] + parts[2]; }
     std::size_t Vertices() const { return mesh.verts.size(); }
     std::size_t Faces() const { return mesh.faces.size(); }
@@ -126,7 +129,7 @@ class ObjLines {
     // (floats of kMaxChars, indices of ten digits, a group line for every id).
     std::size_t MaxBytes() const {
         constexpr std::size_t kFloat = ShortestFloatText::kMaxChars;
-        return 160 + parts[0] * (2 + 3 * kFloat + 3) + parts[1] * (3 + 2 * kFloat + 2) +
+        return kHeaderRoom + parts[0] * (2 + 3 * kFloat + 3) + parts[1] * (3 + 2 * kFloat + 2) +
                parts[2] * (1 + 3 * (1 + 10 + 1 + 10) + 1) + order.materialIds * (8 + 5 + 1);
     }
 
@@ -233,7 +236,6 @@ int WriteAll(int fd, const char* data, std::size_t size) {
     return 0;
 }
 
-// Writes the comment line and every line of lines to to.
 // What each formatting thread works in: its table of float texts and room for one block's text.
 struct Scratch {
     explicit Scratch(std::size_t threads) {
@@ -252,6 +254,7 @@ std::size_t FormattingThreads(const ObjLines& lines) {
                                    Threads());
 }
 
+// Writes the comment line and every line of lines to to, formatting in scratch.
 TextResult WriteText(const ObjLines& lines, Scratch& scratch, Destination to,
                      const std::function<void(double)>& progress) {
     TextResult result;
@@ -265,7 +268,7 @@ TextResult WriteText(const ObjLines& lines, Scratch& scratch, Destination to,
             result.error = WriteAll(to.fd, text, size);
         }
     };
-    char header[160];
+    char header[ObjLines::kHeaderRoom];
     char* end = Text(header, "# floor by hostapp: ");
     end = WriteDecimal(end, lines.MaterialIds());
     end = Text(end, " boards, ");
