@@ -12,13 +12,12 @@
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "hostapp/float_text.h"
 #include "hostapp/heap_setup.h"
 #include "hostapp/obj_io.h"
+#include "hostapp/parallel.h"
 
 namespace hostapp {
 
@@ -34,27 +33,6 @@ char* Text(char* out, std::string_view s) {
     return out + s.size();
 }
 
-std::size_t Threads() {
-    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 64);
-}
-
-// Runs task(0) .. task(count - 1), each on a thread of its own (task 0 on the calling thread).
-// When the system gives no more threads, the tasks left run one after another on the calling
-// thread, so every task runs whatever happens.
-void RunTasks(std::size_t count, const std::function<void(std::size_t)>& task) {
-    std::vector<std::thread> helpers;
-    std::size_t started = 1;
-    try {
-        helpers.reserve(count);
-        for (; started < count; ++started) helpers.emplace_back(task, started);
-    } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
-    }
-    task(0);
-    for (std::size_t t = started; t < count; ++t) task(t);
-    for (std::thread& h : helpers) h.join();
-}
-
 // The faces' indices by ascending material id, each id keeping the mesh's face order: a
 // counting sort over the ids, each thread counting and placing its own stretch of faces.
 struct FaceOrder {
@@ -66,7 +44,8 @@ FaceOrder FacesByMaterialId(const Mesh& mesh) {
     const std::size_t numFaces = mesh.faces.size();
     // Below this a single thread is quicker than starting the others.
     constexpr std::size_t kFacesPerThread = std::size_t{1} << 16;
-    const std::size_t threads = std::clamp<std::size_t>(numFaces / kFacesPerThread, 1, Threads());
+    const std::size_t threads =
+        std::clamp<std::size_t>(numFaces / kFacesPerThread, 1, CoreThreads());
     const std::size_t stretch = (numFaces + threads - 1) / threads;
     // counts[t][id]: first the faces of id in stretch t, then where the stretch's first one goes.
     std::vector<std::vector<std::uint32_t>> counts(threads,
@@ -251,7 +230,7 @@ struct Scratch {
 // The threads that format lines' text.
 std::size_t FormattingThreads(const ObjLines& lines) {
     return std::clamp<std::size_t>((lines.Lines() + kLinesPerBlock - 1) / kLinesPerBlock, 1,
-                                   Threads());
+                                   CoreThreads());
 }
 
 // Writes the comment line and every line of lines to to, formatting in scratch.
