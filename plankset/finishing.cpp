@@ -47,8 +47,12 @@ void ExtrudeAndBevelFaces(Mesh& mesh, BitArray faces, float height, float outlin
     const int numVerts = mesh.getNumVerts();
     BitArray capVerts(numVerts);
     const BitArray& selected = mesh.FaceSel();
-    for (int f = 0; f < mesh.getNumFaces(); ++f) {
+    // The caps come first (they keep their indices; the sides follow): the walk ends at the
+    // last selected face.
+    int remaining = selected.NumberSet();
+    for (int f = 0; f < mesh.getNumFaces() && remaining > 0; ++f) {
         if (!selected[f]) continue;
+        --remaining;
         for (DWORD v : mesh.faces[static_cast<std::size_t>(f)].v) {
             if (static_cast<int>(v) < numVerts) capVerts.Set(static_cast<int>(v));
         }
@@ -62,7 +66,7 @@ void ExtrudeAndBevelFaces(Mesh& mesh, BitArray faces, float height, float outlin
     Tab<Point3>* outlineDirs = temp.OutlineDir(kExtrusionType);
     // Caps narrower than the inset, or with edges shorter than it, take less than the full
     // miter so that they do not fold.
-    LimitOutlineDirs(mesh, outline, *outlineDirs);
+    LimitOutlineDirs(temp, outline, *outlineDirs);
     bevel.Bevel(mesh, capVerts, outline, outlineDirs, height, heightDirs);
     bevel.Apply(mesh);
 }

@@ -1,7 +1,10 @@
 #include "plankset/finite_boards.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace plankset {
@@ -10,10 +13,23 @@ namespace {
 
 // Material ids are 16 bits.
 constexpr std::size_t kMaterialIds = 1u << 16;
+// The exponent field of a single-precision float.
+constexpr std::uint32_t kExponentBits = 0x7F800000u;
 
 }  // namespace
 
 void LeaveOutNonFiniteBoards(Mesh& mesh) {
+    // The usual case, every vertex finite, costs one pass over the vertices and nothing else:
+    // a float is infinite or no number exactly when its exponent bits are all set.
+    std::uint32_t largest = 0;
+    for (const Point3& p : mesh.verts) {
+        const std::uint32_t x = std::bit_cast<std::uint32_t>(p.x) & kExponentBits;
+        const std::uint32_t y = std::bit_cast<std::uint32_t>(p.y) & kExponentBits;
+        const std::uint32_t z = std::bit_cast<std::uint32_t>(p.z) & kExponentBits;
+        largest = std::max(largest, std::max(x, std::max(y, z)));
+    }
+    if (largest != kExponentBits) return;
+
     std::vector<char> leftOut(kMaterialIds, 0);
     bool any = false;
     for (const Face& face : mesh.faces) {

@@ -1,6 +1,8 @@
 // BitArray: the host's resizable set of bits, passed by value.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -23,6 +25,26 @@ class BitArray {
     bool IsEmpty() const;
     int NumberSet() const;
     bool operator==(const BitArray& b) const { return size == b.size && words == b.words; }
+
+    // Internal to the mesh operations: calls visit(i) for every set bit i below end (and below
+    // the size), in increasing order, at one test per 64 bits where none is set.
+    template <class Visit>
+    void ForEachSet(int end, Visit&& visit) const {
+        const int last = std::min(end, size);
+        if (last <= 0) return;
+        const std::size_t lastWord = Word(last - 1);
+        for (std::size_t w = 0; w <= lastWord; ++w) {
+            std::uint64_t bits = words[w];
+            // The last word's bits at and past end are not visited.
+            if (w == lastWord && (static_cast<unsigned>(last) & 63u) != 0) {
+                bits &= (std::uint64_t{1} << (static_cast<unsigned>(last) & 63u)) - 1u;
+            }
+            while (bits != 0) {
+                visit(static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+                bits &= bits - 1u;
+            }
+        }
+    }
 
   private:
     static std::size_t Word(int i) { return static_cast<std::size_t>(i) >> 6; }

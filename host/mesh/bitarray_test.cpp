@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 // Sizes on both sides of the 64-bit word boundaries.
@@ -105,3 +107,34 @@ TEST(BitArray, CopiesAreIndependent) {
 }
 
 }  // namespace
+
+// ForEachSet visits exactly the set bits below its end, in order, across word edges.
+TEST(BitArray, ForEachSetVisitsTheSetBitsBelowTheEnd) {
+    BitArray bits(200);
+    const std::vector<int> set = {0, 1, 63, 64, 65, 127, 128, 190, 199};
+    for (int i : set) bits.Set(i);
+    struct Case {
+        int end;
+        std::vector<int> visited;
+    };
+    const Case cases[] = {
+        {0, {}},
+        {1, {0}},
+        {64, {0, 1, 63}},
+        {65, {0, 1, 63, 64}},
+        {128, {0, 1, 63, 64, 65, 127}},
+        {199, {0, 1, 63, 64, 65, 127, 128, 190}},
+        {200, set},
+        {1000, set},  // the end past the size stops at the size
+        {-5, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> visited;
+        bits.ForEachSet(c.end, [&visited](int i) { visited.push_back(i); });
+        EXPECT_EQ(visited, c.visited) << "end " << c.end;
+    }
+    BitArray none;
+    int calls = 0;
+    none.ForEachSet(10, [&calls](int) { ++calls; });
+    EXPECT_EQ(calls, 0);
+}

@@ -27,16 +27,24 @@ void MeshDelta::ExtrudeFaces(Mesh& m, const BitArray& faces, void* /*edgeList*/)
 
     // One copy per vertex that a face of the set uses, in vertex order, at the same position.
     fRemapVerts.assign(numVerts, kNoVertex);
-    for (int f : capFaces) {
-        for (DWORD v : m.faces[static_cast<std::size_t>(f)].v) fRemapVerts[v] = 0;
-    }
     int copies = 0;
-    for (DWORD copy : fRemapVerts) copies += copy != kNoVertex;
+    // The span of the vertices the set uses: the only ones the copying visits.
+    DWORD low = static_cast<DWORD>(numVerts), high = 0;
+    for (int f : capFaces) {
+        for (DWORD v : m.faces[static_cast<std::size_t>(f)].v) {
+            copies += fRemapVerts[v] == kNoVertex;
+            fRemapVerts[v] = 0;
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+    }
     DWORD next = static_cast<DWORD>(inVNum + vClone.Count());
-    vClone.Resize(vClone.Count() + copies);
-    for (std::size_t v = 0; v < numVerts; ++v) {
+    const int firstCopy = vClone.Count();
+    vClone.SetCount(firstCopy + copies);
+    Point3* copy = vClone.data() + firstCopy;
+    for (std::size_t v = low; v <= high && v < numVerts; ++v) {
         if (fRemapVerts[v] == kNoVertex) continue;
-        vClone.Append(m.verts[v]);
+        *copy++ = m.verts[v];
         fRemapVerts[v] = next++;
     }
 
@@ -93,11 +101,10 @@ void MeshDelta::Bevel(Mesh& /*m*/, const BitArray& verts, float outline, Tab<Poi
     // The moves are appended here rather than through Move, one call per vertex being most of
     // the cost of a bevel of every cap vertex.
     vMove.reserve(vMove.size() + static_cast<std::size_t>(verts.NumberSet()));
-    for (int v = 0; v < count; ++v) {
-        if (!verts[v]) continue;
+    verts.ForEachSet(count, [&](int v) {
         Point3 offset = Point3::Origin;
         if (v < heights) offset += heightDirs[v] * height;
         if (v < outlines) offset += outlineDirs[v] * outline;
         vMove.emplace_back(v, offset);
-    }
+    });
 }

@@ -48,6 +48,7 @@ void MeshTempData::freeAll() {
 void MeshTempData::GatherSelected() {
     if (gathered) return;
     gathered = true;
+    if (!mesh) return;
     selectedFaces = mesh_topology::SetFaces(*mesh, mesh->faceSel);
     selectedNormals.resize(selectedFaces.size());
     for (std::size_t k = 0; k < selectedFaces.size(); ++k) {
@@ -63,11 +64,18 @@ Tab<Point3>* MeshTempData::FaceExtDir(int /*extrusionType*/) {
     faceExtDir->SetCount(m.getNumVerts());
     Point3* dir = faceExtDir->data();
     GatherSelected();
+    // Only the span of vertices the selected faces use can hold a sum (an extrusion's caps use
+    // the copies at the end of the vertex list).
+    DWORD low = static_cast<DWORD>(m.getNumVerts()), high = 0;
     for (std::size_t k = 0; k < selectedFaces.size(); ++k) {
         const Point3& n = selectedNormals[k];
-        for (DWORD v : m.faces[static_cast<std::size_t>(selectedFaces[k])].v) dir[v] += n;
+        for (DWORD v : m.faces[static_cast<std::size_t>(selectedFaces[k])].v) {
+            dir[v] += n;
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
     }
-    for (int v = 0; v < m.getNumVerts(); ++v) {
+    for (DWORD v = low; v <= high && v < static_cast<DWORD>(m.getNumVerts()); ++v) {
         if (dir[v] != Point3::Origin) dir[v] = dir[v].Normalize();
     }
     return faceExtDir.get();
@@ -91,6 +99,8 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
     GatherSelected();
     // The boundary as the extrusion that made these faces caps left it, else found now.
     const auto boundary = mesh_topology::SetBoundary(*mesh, selectedFaces);
+    // The span of the vertices on the boundary: the only ones the loop after this one visits.
+    DWORD low = static_cast<DWORD>(numVerts), high = 0;
     for (std::size_t k = 0; k < selectedFaces.size(); ++k) {
         const unsigned edges = boundary->edges[k];
         if (edges == 0) continue;
@@ -111,11 +121,13 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
             dir[b] += outward;
             bump(outs[a]);
             bump(ins[b]);
+            low = std::min({low, a, b});
+            high = std::max({high, a, b});
         }
     }
 
     std::optional<mesh_topology::SelectedFacesByVertex> around;
-    for (std::size_t v = 0; v < numVerts; ++v) {
+    for (std::size_t v = low; v <= high && v < numVerts; ++v) {
         if (ins[v] == 0 && outs[v] == 0) continue;  // inside the region, or not in it
         const Point3 sum = dir[v];
         if (ins[v] != 1 || outs[v] != 1) {

@@ -44,6 +44,18 @@ class MeshTempData {
     // show as a spike.
     static constexpr float kMaxMiterLength = 8.0f;
 
+    // Internal to the mesh operations: the mesh, and the selected faces in index order with
+    // their unit normals (Mesh::FaceNormal), as the tables are made from them.
+    Mesh* GetMesh() const { return mesh; }
+    const std::vector<int>& SelectedFaces() {
+        GatherSelected();
+        return selectedFaces;
+    }
+    const std::vector<Point3>& SelectedNormals() {
+        GatherSelected();
+        return selectedNormals;
+    }
+
   private:
     // Gathers the selected faces and their unit normals, once for both tables.
     void GatherSelected();

@@ -17,12 +17,9 @@ namespace mesh_topology {
 // The faces whose bits are set, in index order (bits beyond the mesh's faces ignored): one
 // scan of the set, so that the loops after it visit only these faces.
 inline std::vector<int> SetFaces(const Mesh& m, const BitArray& faces) {
-    const int numFaces = std::min(m.getNumFaces(), faces.GetSize());
     std::vector<int> set;
     set.reserve(static_cast<std::size_t>(faces.NumberSet()));
-    for (int f = 0; f < numFaces; ++f) {
-        if (faces[f]) set.push_back(f);
-    }
+    faces.ForEachSet(m.getNumFaces(), [&set](int f) { set.push_back(f); });
     return set;
 }
 

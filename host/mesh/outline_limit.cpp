@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "host/mesh/mesh_temp_data.h"
 #include "host/mesh/mesh_topology.h"
 
 namespace {
@@ -31,6 +32,16 @@ constexpr double kCapAllowanceSteps = 1.0;
 // rounding of vertical. Exactly vertical faces stay so, as a vertex and its copy above it round
 // alike.
 constexpr double kChamferMarginSteps = 4.0;
+
+// A vertex at p moved by the given share of its outline move, as MeshDelta::Bevel moves it: the
+// shortened direction times the outline.
+Point3 Moved(const Point3& p, const Point3& dir, float share, float outline) {
+    return p + (dir * share) * outline;
+}
+
+bool Finite(const Point3& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
 // One face whose orientation the moves must keep, as three vertices and the plane's normal.
 // A cap face has all three moved; a chamfer face stands on a boundary edge a -> b of a cap and
@@ -57,8 +68,7 @@ class OutlineMoves {
         const Point3& p = mesh.verts[v];
         // Without its move a vertex stays exactly where it is, whatever the direction holds.
         if (!moved || s == 0.0f || v >= static_cast<DWORD>(dirs.Count())) return p;
-        // As MeshDelta::Bevel moves it: the shortened direction times the outline.
-        return p + (dirs.data()[v] * s) * outline;
+        return Moved(p, dirs.data()[v], s, outline);
     }
 
     // The face's height (twice its area against its normal over its longest edge) with its
@@ -150,14 +160,17 @@ class OutlineMoves {
     std::vector<float> share;  // per vertex, the part of its full move it keeps
 };
 
-// The selected faces (the caps) and the two chamfer triangles on each of their boundary edges,
-// the boundary as MeshTempData::OutlineDir and the extrusion see it.
-std::vector<KeptFace> FacesToKeep(const Mesh& m, const OutlineMoves& moves) {
-    const std::vector<int> selected = mesh_topology::SetFaces(m, m.faceSel);
-    const mesh_topology::SelectedFacesByVertex around(m, selected);
+// The faces (the caps) whose include bit is set, with the two chamfer triangles on each of
+// their boundary edges, in the order of the caps. selected and boundary are the selected faces
+// and their boundary edges, as MeshTempData::OutlineDir and the extrusion see them.
+std::vector<KeptFace> FacesToKeep(const Mesh& m, const OutlineMoves& moves,
+                                  const std::vector<int>& selected,
+                                  const std::vector<unsigned char>& boundary,
+                                  const std::vector<char>& include) {
     std::vector<KeptFace> faces;
-    faces.reserve(selected.size() * 3);
-    for (int f : selected) {
+    for (std::size_t k = 0; k < selected.size(); ++k) {
+        if (!include[k]) continue;
+        const int f = selected[k];
         const Face& face = m.faces[static_cast<std::size_t>(f)];
         const Point3 n = m.FaceNormal(f, true);
         // A face without area has no plane to keep a side of.
@@ -168,9 +181,9 @@ std::vector<KeptFace> FacesToKeep(const Mesh& m, const OutlineMoves& moves) {
         cap.allowance = kCapAllowanceSteps * moves.FloatStep(cap);
         faces.push_back(cap);
         for (int i = 0; i < 3; ++i) {
+            if (!(boundary[k] & (1u << i))) continue;
             const DWORD a = face.v[i];
             const DWORD b = face.v[(i + 1) % 3];
-            if (a == b || around.EdgeShared(m, f, a, b)) continue;
             KeptFace lower{{a, b, b}, {false, false, true}, n};
             KeptFace upper{{a, b, a}, {false, true, true}, n};
             lower.least = kChamferMarginSteps * moves.FloatStep(lower);
@@ -182,15 +195,175 @@ std::vector<KeptFace> FacesToKeep(const Mesh& m, const OutlineMoves& moves) {
     return faces;
 }
 
-}  // namespace
+// The boundary edges of the selected faces: the ones the mesh keeps from the extrusion that made
+// them caps, else found now.
+std::vector<unsigned char> SelectedBoundary(const Mesh& m, const std::vector<int>& selected) {
+    if (const auto& kept = m.KeptSetBoundary(); kept && kept->faces == selected) {
+        return kept->edges;
+    }
+    return mesh_topology::BoundaryEdges(m, selected);
+}
 
-void LimitOutlineDirs(const Mesh& mesh, float outline, Tab<Point3>& dirs) {
-    // An inset beyond single precision moves every vertex to no number; the floor leaves such
-    // boards out, and there is nothing to limit.
-    if (!(outline < 0.0f) || !std::isfinite(outline)) return;
-    OutlineMoves moves(mesh, outline, dirs);
-    const std::vector<KeptFace> faces = FacesToKeep(mesh, moves);
+// Twice the area of the triangle p against the unit normal n, and the square of its longest
+// side, in double as OutlineMoves::Height works them out.
+struct Extent {
+    double area2;
+    double longestSquared;
+};
+Extent TriangleExtent(const Point3 (&q)[3], const Point3& n) {
+    double p[3][3];
+    for (int i = 0; i < 3; ++i) {
+        p[i][0] = static_cast<double>(q[i].x);
+        p[i][1] = static_cast<double>(q[i].y);
+        p[i][2] = static_cast<double>(q[i].z);
+    }
+    double longest = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const double* a = p[i];
+        const double* b = p[(i + 1) % 3];
+        const double dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
+        longest = std::max(longest, dx * dx + dy * dy + dz * dz);
+    }
+    const double u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+    const double w[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+    const double area2 = (u[1] * w[2] - u[2] * w[1]) * static_cast<double>(n.x) +
+                         (u[2] * w[0] - u[0] * w[2]) * static_cast<double>(n.y) +
+                         (u[0] * w[1] - u[1] * w[0]) * static_cast<double>(n.z);
+    return {area2, longest};
+}
 
+// The least height of the chamfer faces on the edge from a to b: their corners before any move
+// are the edge's two ends.
+double ChamferLeast(const Point3& a, const Point3& b) {
+    const float largest = std::max(std::max(std::max(std::abs(a.x), std::abs(a.y)), std::abs(a.z)),
+                                   std::max(std::max(std::abs(b.x), std::abs(b.y)), std::abs(b.z)));
+    return kChamferMarginSteps * (static_cast<double>(largest) *
+                                  static_cast<double>(std::numeric_limits<float>::epsilon()));
+}
+
+// Whether a chamfer face of the given twice-area and longest side squared is kept, as
+// OutlineMoves::Kept decides: no height at all, or at least the least one.
+bool ChamferKept(double area2, double longestSquared, double least) {
+    if (area2 == 0.0 || longestSquared == 0.0) return true;
+    return area2 / std::sqrt(longestSquared) >= least;
+}
+
+// Whether the corners and their moved copies all lie at one z.
+bool InOneLevel(const Point3 (&at)[3], const Point3 (&moved)[3]) {
+    const float z = at[0].z;
+    return at[1].z == z && at[2].z == z && moved[0].z == z && moved[1].z == z && moved[2].z == z;
+}
+
+// KeptWithFullMoves for a face in a plane of constant z whose normal is (0, 0, nz): every z term
+// of the heights is exactly zero, and the values are those of TriangleExtent without them.
+bool KeptInLevel(const Point3 (&at)[3], const Point3 (&moved)[3], float nz, unsigned boundary) {
+    double ax[3], ay[3], mx[3], my[3];
+    for (int i = 0; i < 3; ++i) {
+        ax[i] = static_cast<double>(at[i].x);
+        ay[i] = static_cast<double>(at[i].y);
+        mx[i] = static_cast<double>(moved[i].x);
+        my[i] = static_cast<double>(moved[i].y);
+    }
+    const double z = static_cast<double>(nz);
+    const double capArea2 =
+        ((mx[1] - mx[0]) * (my[2] - my[0]) - (my[1] - my[0]) * (mx[2] - mx[0])) * z;
+    if (!(capArea2 >= 0.0)) return false;
+    for (int i = 0; i < 3; ++i) {
+        if (!(boundary & (1u << i))) continue;
+        const int j = (i + 1) % 3;
+        const double least = ChamferLeast(at[i], at[j]);
+        // Lower chamfer face (a, b, b'): sides a -> b (e), b -> b' (d), a -> b' (w).
+        const double ex = ax[j] - ax[i], ey = ay[j] - ay[i];
+        const double wx = mx[j] - ax[i], wy = my[j] - ay[i];
+        const double dx = mx[j] - ax[j], dy = my[j] - ay[j];
+        const double w2 = wx * wx + wy * wy;
+        if (!ChamferKept((ex * wy - ey * wx) * z,
+                         std::max({ex * ex + ey * ey, dx * dx + dy * dy, w2}), least)) {
+            return false;
+        }
+        // Upper chamfer face (a, b', a'): sides a -> b' (w), b' -> a' (c), a -> a' (t).
+        const double tx = mx[i] - ax[i], ty = my[i] - ay[i];
+        const double cx = mx[i] - mx[j], cy = my[i] - my[j];
+        if (!ChamferKept((wx * ty - wy * tx) * z,
+                         std::max({w2, cx * cx + cy * cy, tx * tx + ty * ty}), least)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the selected face k, its chamfer faces included, surely keeps its side with every
+// vertex's full move: a sufficient test, exact where it says yes. A face it cannot clear (one
+// that folds, or a number out of range) is left to the full search.
+bool KeptWithFullMoves(const Mesh& m, float outline, const Tab<Point3>& dirs, int f,
+                       const Point3& n, unsigned boundary) {
+    const Face& face = m.faces[static_cast<std::size_t>(f)];
+    // The full search skips a face without area.
+    if (n == Point3::Origin) return true;
+    const DWORD numDirs = static_cast<DWORD>(dirs.Count());
+    Point3 at[3], moved[3];
+    for (int i = 0; i < 3; ++i) {
+        const DWORD v = face.v[i];
+        at[i] = m.verts[v];
+        moved[i] = v < numDirs ? Moved(at[i], dirs.data()[v], 1.0f, outline) : at[i];
+        // Corners out of range give heights and margins that are no number: the search then
+        // decides.
+        if (!Finite(at[i]) || !Finite(moved[i])) return false;
+    }
+    if (n.x == 0.0f && n.y == 0.0f && InOneLevel(at, moved)) {
+        return KeptInLevel(at, moved, n.z, boundary);
+    }
+    // A cap face whose area keeps its sign (or is none) has not folded, whatever its allowance.
+    const Extent cap = TriangleExtent(moved, n);
+    if (!(cap.area2 >= 0.0)) return false;
+    for (int i = 0; i < 3; ++i) {
+        if (!(boundary & (1u << i))) continue;
+        const int j = (i + 1) % 3;
+        const double least = ChamferLeast(at[i], at[j]);
+        // The lower chamfer face (a, b, b') and the upper one (a, b', a').
+        const Point3 lower[3] = {at[i], at[j], moved[j]};
+        const Point3 upper[3] = {at[i], moved[j], moved[i]};
+        for (const Point3(*q)[3] : {&lower, &upper}) {
+            const Extent e = TriangleExtent(*q, n);
+            if (!ChamferKept(e.area2, e.longestSquared, least)) return false;
+        }
+    }
+    return true;
+}
+
+// Marks the selected faces that share a vertex, through any chain of selected faces, with one
+// that is marked already: the moves of one such group never reach a face outside it.
+void SpreadOverSharedVertices(const Mesh& m, const std::vector<int>& selected,
+                              std::vector<char>& marked) {
+    // Union-find over the vertices, joined along the selected faces.
+    std::vector<DWORD> parent(m.verts.size());
+    for (std::size_t v = 0; v < parent.size(); ++v) parent[v] = static_cast<DWORD>(v);
+    auto root = [&parent](DWORD v) {
+        while (parent[v] != v) {
+            parent[v] = parent[parent[v]];
+            v = parent[v];
+        }
+        return v;
+    };
+    for (int f : selected) {
+        const Face& face = m.faces[static_cast<std::size_t>(f)];
+        const DWORD r0 = root(face.v[0]);
+        for (int i = 1; i < 3; ++i) {
+            const DWORD r = root(face.v[i]);
+            if (r != r0) parent[r] = r0;
+        }
+    }
+    std::vector<char> markedRoot(m.verts.size(), 0);
+    for (std::size_t k = 0; k < selected.size(); ++k) {
+        if (marked[k]) markedRoot[root(m.faces[static_cast<std::size_t>(selected[k])].v[0])] = 1;
+    }
+    for (std::size_t k = 0; k < selected.size(); ++k) {
+        marked[k] = markedRoot[root(m.faces[static_cast<std::size_t>(selected[k])].v[0])];
+    }
+}
+
+// The search for the largest shares that fold nothing, over the given faces.
+void LimitMoves(OutlineMoves& moves, const std::vector<KeptFace>& faces) {
     // Almost every face keeps its side with the full moves; only the folded ones, and then
     // faces beside them, take shares from their vertices. The chamfer faces go first: an edge
     // that the inset runs out of length folds its two chamfer faces and the cap faces on it,
@@ -222,9 +395,65 @@ void LimitOutlineDirs(const Mesh& mesh, float outline, Tab<Point3>& dirs) {
             moves.Scale(f, 0.0f);
         }
     }
+}
 
+void ApplyShares(const Mesh& mesh, const OutlineMoves& moves, Tab<Point3>& dirs) {
     const std::size_t count = std::min(mesh.verts.size(), static_cast<std::size_t>(dirs.Count()));
     for (std::size_t v = 0; v < count; ++v) {
         if (moves.Share(v) < 1.0f) dirs.data()[v] = dirs.data()[v] * moves.Share(v);
     }
+}
+
+// LimitOutlineDirs over the selected faces of the mesh and their unit normals (as
+// Mesh::FaceNormal gives them).
+void LimitOverSelected(const Mesh& mesh, const std::vector<int>& selected,
+                       const std::vector<Point3>& normals, float outline, Tab<Point3>& dirs) {
+    // An inset beyond single precision moves every vertex to no number; the floor leaves such
+    // boards out, and there is nothing to limit.
+    if (!(outline < 0.0f) || !std::isfinite(outline)) return;
+    const std::vector<unsigned char> boundary = SelectedBoundary(mesh, selected);
+
+    // A face that keeps its side with every full move, among faces that all do, is never
+    // touched by the search; only the groups of faces joined by shared vertices to one that may
+    // fold go through it. Their moves never reach a vertex outside the group, so the result is
+    // the search's over every face.
+    std::vector<char> search(selected.size(), 0);
+    bool any = false;
+    for (std::size_t k = 0; k < selected.size(); ++k) {
+        if (KeptWithFullMoves(mesh, outline, dirs, selected[k], normals[k], boundary[k])) continue;
+        search[k] = 1;
+        any = true;
+    }
+    if (!any) return;
+    SpreadOverSharedVertices(mesh, selected, search);
+
+    OutlineMoves moves(mesh, outline, dirs);
+    LimitMoves(moves, FacesToKeep(mesh, moves, selected, boundary, search));
+    ApplyShares(mesh, moves, dirs);
+}
+
+}  // namespace
+
+void LimitOutlineDirs(const Mesh& mesh, float outline, Tab<Point3>& dirs) {
+    if (!(outline < 0.0f) || !std::isfinite(outline)) return;
+    const std::vector<int> selected = mesh_topology::SetFaces(mesh, mesh.faceSel);
+    std::vector<Point3> normals(selected.size());
+    for (std::size_t k = 0; k < selected.size(); ++k)
+        normals[k] = mesh.FaceNormal(selected[k], true);
+    LimitOverSelected(mesh, selected, normals, outline, dirs);
+}
+
+void LimitOutlineDirs(MeshTempData& temp, float outline, Tab<Point3>& dirs) {
+    if (!(outline < 0.0f) || !std::isfinite(outline) || !temp.GetMesh()) return;
+    LimitOverSelected(*temp.GetMesh(), temp.SelectedFaces(), temp.SelectedNormals(), outline, dirs);
+}
+
+void LimitOutlineDirsOverEveryFace(const Mesh& mesh, float outline, Tab<Point3>& dirs) {
+    if (!(outline < 0.0f) || !std::isfinite(outline)) return;
+    const std::vector<int> selected = mesh_topology::SetFaces(mesh, mesh.faceSel);
+    const std::vector<char> all(selected.size(), 1);
+    OutlineMoves moves(mesh, outline, dirs);
+    LimitMoves(moves, FacesToKeep(mesh, moves, selected,
+                                  mesh_topology::BoundaryEdges(mesh, selected), all));
+    ApplyShares(mesh, moves, dirs);
 }

@@ -9,6 +9,7 @@
 #include "host/base/tab.h"
 #include "host/geom/point3.h"
 #include "host/mesh/mesh.h"
+#include "host/mesh/mesh_temp_data.h"
 
 // Shortens, in place, the outline directions of the vertices of the mesh's selected faces whose
 // full move by outline * dirs[v] (outline < 0: an inset) would fold a cap or turn a chamfer face
@@ -20,3 +21,11 @@
 // or more (no inset), or one that is not a number, changes nothing. dirs holds one entry per
 // vertex of the mesh, as MeshTempData::OutlineDir gives it.
 void LimitOutlineDirs(const Mesh& mesh, float outline, Tab<Point3>& dirs);
+// The same for the mesh of temp, with the selected faces and normals temp gathered for its
+// tables: the mesh must not have changed since temp made dirs.
+void LimitOutlineDirs(MeshTempData& temp, float outline, Tab<Point3>& dirs);
+
+// The same limit with its search run over every selected face, where LimitOutlineDirs first
+// sets aside the faces that fold nothing with their full moves and every face joined to them
+// only by such faces. Slower, and the same result; kept to check LimitOutlineDirs against.
+void LimitOutlineDirsOverEveryFace(const Mesh& mesh, float outline, Tab<Point3>& dirs);

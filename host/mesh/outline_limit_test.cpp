@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -38,6 +39,22 @@ std::vector<Point3> Turned(std::vector<Point3> corners, float angle, Point3 shif
     return corners;
 }
 
+// Selects every face.
+BitArray SelectAll(Mesh& m) {
+    BitArray all(m.getNumFaces());
+    all.SetAll();
+    m.FaceSel() = all;
+    return all;
+}
+
+// Extrudes every face: the caps, selected, lie on copies of the vertices at the same places.
+void ExtrudeAll(Mesh& m) {
+    const BitArray all = SelectAll(m);
+    MeshDelta extrusion(m);
+    extrusion.ExtrudeFaces(m, all, nullptr);
+    extrusion.Apply(m);
+}
+
 struct Inset {
     Mesh mesh;                  // the cap extruded, then inset by outline and raised by 1
     Tab<Point3> full, limited;  // the outline directions before and after the limit
@@ -49,12 +66,7 @@ struct Inset {
 Inset InsetCap(Mesh cap, float outline) {
     Inset r;
     r.corners = cap.getNumVerts();
-    BitArray all(cap.getNumFaces());
-    all.SetAll();
-    cap.FaceSel() = all;
-    MeshDelta extrusion(cap);
-    extrusion.ExtrudeFaces(cap, all, nullptr);
-    extrusion.Apply(cap);
+    ExtrudeAll(cap);
 
     BitArray capVerts(cap.getNumVerts());
     for (int v = r.corners; v < cap.getNumVerts(); ++v) capVerts.Set(v);
@@ -186,6 +198,198 @@ TEST(LimitOutlineDirs, NoInsetChangesNothing) {
         for (int v = 0; v < r.full.Count(); ++v) {
             EXPECT_TRUE(SameBits(r.full[v], r.limited[v])) << outline;
         }
+    }
+}
+
+// Polygons over one table of corners, each fanned from its first corner: polygons that list a
+// corner in common share that vertex.
+Mesh Polygons(const std::vector<Point3>& corners, const std::vector<std::vector<DWORD>>& polygons) {
+    Mesh m;
+    m.setNumVerts(static_cast<int>(corners.size()));
+    m.verts = corners;
+    for (const std::vector<DWORD>& p : polygons) {
+        for (std::size_t k = 1; k + 1 < p.size(); ++k) {
+            Face f;
+            f.setVerts(p[0], p[k], p[k + 1]);
+            m.faces.push_back(f);
+        }
+    }
+    m.setNumFaces(static_cast<int>(m.faces.size()), 1);
+    return m;
+}
+
+// The directions of LimitOutlineDirs and of the search over every face, for the mesh extruded
+// and its caps selected as the bevel finds them.
+void ExpectSameAsSearchOverEveryFace(Mesh m, float outline, bool expectShortened) {
+    ExtrudeAll(m);
+    MeshTempData temp(&m);
+    const Tab<Point3> full = *temp.OutlineDir(1);
+    Tab<Point3> screened = full, everywhere = full, cached = full;
+    LimitOutlineDirs(m, outline, screened);
+    LimitOutlineDirsOverEveryFace(m, outline, everywhere);
+    // With the faces and normals the cache gathered for its tables.
+    LimitOutlineDirs(temp, outline, cached);
+    ASSERT_EQ(screened.Count(), everywhere.Count());
+    ASSERT_EQ(cached.Count(), everywhere.Count());
+    bool shortened = false;
+    for (int v = 0; v < full.Count(); ++v) {
+        EXPECT_TRUE(SameBits(screened[v], everywhere[v])) << "vertex " << v;
+        EXPECT_TRUE(SameBits(cached[v], everywhere[v])) << "vertex " << v;
+        shortened = shortened || !SameBits(full[v], everywhere[v]);
+    }
+    EXPECT_EQ(shortened, expectShortened);
+}
+
+// Only the faces that may fold, and those joined to them by shared vertices, go through the
+// search; the result is the same as when every face does.
+TEST(LimitOutlineDirs, ScreenedSearchGivesTheSearchOverEveryFace) {
+    ScopedFpTrap trap;
+    struct Case {
+        const char* name;
+        std::vector<Point3> corners;
+        std::vector<std::vector<DWORD>> polygons;
+        bool shortened;
+    };
+    const Point3 far(3717.25f, -1843.5f, 0);
+    const std::vector<Case> cases = {
+        {"wide boards only",
+         {Point3(0, 0, 0), Point3(100, 0, 0), Point3(100, 7, 0), Point3(0, 7, 0), Point3(0, 8, 0),
+          Point3(100, 8, 0), Point3(100, 15, 0), Point3(0, 15, 0)},
+         {{0, 1, 2, 3}, {4, 5, 6, 7}},
+         false},
+        {"a sliver among wide boards",
+         {Point3(0, 0, 0), Point3(100, 0, 0), Point3(100, 7, 0), Point3(0, 7, 0), Point3(0, 8, 0),
+          Point3(10, 8, 0), Point3(10, 8.3f, 0), Point3(0, 8.3f, 0), Point3(0, 9, 0),
+          Point3(100, 9, 0), Point3(100, 16, 0), Point3(0, 16, 0)},
+         {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}},
+         true},
+        // The wide board shares a corner with the sliver: both are searched together.
+        {"a wide board touching a sliver at a corner",
+         {Point3(0, 0, 0), Point3(10, 0, 0), Point3(10, 0.3f, 0), Point3(0, 0.3f, 0),
+          Point3(20, 0.3f, 0), Point3(20, 10, 0), Point3(10, 10, 0)},
+         {{0, 1, 2, 3}, {2, 4, 5, 6}},
+         true},
+        // An arm thinner than rounding keeps almost none of its moves, which leaves the
+        // chamfers of the wide part at the arm's root within rounding of flat: the wide part,
+        // which folds nothing with its full moves, is searched as well.
+        {"a board with a hair-thin arm",
+         {Point3(0, 0, 0), Point3(20, 0, 0), Point3(20, 10, 0), Point3(10.00001f, 10, 0),
+          Point3(10.00001f, 30, 0), Point3(10, 30, 0), Point3(10, 10, 0), Point3(0, 10, 0)},
+         {{0, 1, 2, 3, 6, 7}, {6, 3, 4, 5}},
+         true},
+        // A cap with a short edge at a cut corner, far from the origin, beside a wide one.
+        {"a cut corner far from the origin",
+         Turned({Point3(0, 0, 0), Point3(60, 0, 0), Point3(60.2f, 0.115f, 0), Point3(0, 35, 0),
+                 Point3(0, 40, 0), Point3(60, 40, 0), Point3(60, 70, 0), Point3(0, 70, 0)},
+                0.5235988f, far),
+         {{0, 1, 2, 3}, {4, 5, 6, 7}},
+         true},
+        // Caps out of the horizontal plane: a sliver and a wide board on a slope.
+        {"tilted caps",
+         {Point3(0, 0, 0), Point3(10, 0, 0), Point3(10, 0.3f, 0.2f), Point3(0, 0.3f, 0.2f),
+          Point3(0, 2, 1), Point3(50, 2, 1), Point3(50, 9, 3), Point3(0, 9, 3)},
+         {{0, 1, 2, 3}, {4, 5, 6, 7}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectSameAsSearchOverEveryFace(Polygons(c.corners, c.polygons), -0.5f, c.shortened);
+    }
+}
+
+// Faces that only one of the screen's tests can send to the search, with outline directions
+// given outright and the outline -1: flat and tilted (the tilted ones take the general
+// arithmetic).
+TEST(LimitOutlineDirs, EachFoldGoesToTheSearch) {
+    ScopedFpTrap trap;
+    std::vector<Point3> hexagon = {Point3(0, 0, 0)};
+    for (int i = 0; i < 6; ++i) {
+        const float a = static_cast<float>(i) * 1.0471976f;
+        hexagon.emplace_back(10.0f * std::cos(a), 10.0f * std::sin(a), 0.0f);
+    }
+    struct Case {
+        const char* name;
+        std::vector<Point3> corners;
+        std::vector<std::vector<DWORD>> polygons;
+        DWORD moved;
+        Point3 dir;
+    };
+    const std::vector<Case> cases = {
+        // Corner 1 lands at (9, 1e-6): inside, by far less than the margin of a chamfer face
+        // at 10, while the cap and the other chamfer faces keep their side.
+        {"chamfer within rounding of flat",
+         {Point3(0, 0, 0), Point3(10, 0, 0), Point3(0, 10, 0)},
+         {{0, 1, 2}},
+         1,
+         Point3(1, -1e-6f, 0)},
+        // The centre of a fan, on no boundary edge, moves out through the rim: cap faces fold,
+        // no chamfer face does.
+        {"cap folded by an inner corner",
+         hexagon,
+         {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}, {0, 5, 6}, {0, 6, 1}},
+         0,
+         Point3(-30, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        for (float tilt : {0.0f, 0.5f}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", tilt " << tilt);
+            auto turn = [tilt](Point3 p) {
+                return Point3(p.x, p.y * std::cos(tilt) - p.z * std::sin(tilt),
+                              p.y * std::sin(tilt) + p.z * std::cos(tilt));
+            };
+            std::vector<Point3> corners = c.corners;
+            for (Point3& p : corners) p = turn(p);
+            Mesh m = Polygons(corners, c.polygons);
+            SelectAll(m);
+            Tab<Point3> dirs;
+            dirs.SetCount(static_cast<int>(corners.size()));
+            dirs[static_cast<int>(c.moved)] = turn(c.dir);
+            Tab<Point3> screened = dirs, everywhere = dirs;
+            LimitOutlineDirs(m, -1.0f, screened);
+            LimitOutlineDirsOverEveryFace(m, -1.0f, everywhere);
+            const int moved = static_cast<int>(c.moved);
+            EXPECT_LT(everywhere[moved].Length(), dirs[moved].Length());
+            for (int v = 0; v < dirs.Count(); ++v) {
+                EXPECT_TRUE(SameBits(screened[v], everywhere[v])) << "vertex " << v;
+            }
+        }
+    }
+}
+
+// Seeded boards whose widths lie around twice the inset, in rows that touch, at random angles
+// and far from the origin: the screen's decisions near the fold, against the full search.
+TEST(LimitOutlineDirs, ScreenedSearchMatchesOnRandomNarrowBoards) {
+    ScopedFpTrap trap;
+    std::uint32_t state = 12345u;
+    auto next = [&state]() {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / 16777216.0f;
+    };
+    for (int trial = 0; trial < 20; ++trial) {
+        std::vector<Point3> corners;
+        std::vector<std::vector<DWORD>> polygons;
+        const float angle = next() * 6.2831853f;
+        const Point3 shift(next() * 5000.0f - 2500.0f, next() * 5000.0f - 2500.0f, 0);
+        float y = 0.0f;
+        for (int board = 0; board < 12; ++board) {
+            const float width = 0.9f + next() * 0.2f;
+            const float length = 2.0f + next() * 30.0f;
+            const float skew = next() * 2.0f - 1.0f;  // one end cut at an angle
+            const DWORD first = static_cast<DWORD>(corners.size());
+            // Every third board starts on the row below's top corner: a shared vertex.
+            const bool touch = board % 3 == 2;
+            if (!touch) corners.emplace_back(0.0f, y, 0.0f);
+            corners.emplace_back(length, y, 0.0f);
+            corners.emplace_back(length + skew, y + width, 0.0f);
+            corners.emplace_back(0.0f, y + width, 0.0f);
+            // Its first corner is then the top left corner of the board below.
+            const DWORD start = touch ? first - 1 : first;
+            polygons.push_back({start, start + 1, start + 2, start + 3});
+            y += width + (touch ? 0.0f : 0.25f);
+        }
+        SCOPED_TRACE(trial);
+        ExpectSameAsSearchOverEveryFace(Polygons(Turned(corners, angle, shift), polygons), -0.5f,
+                                        true);
     }
 }
 
