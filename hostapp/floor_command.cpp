@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "host/geom/quat.h"
 #include "host/scene/core_interface.h"
@@ -396,12 +398,17 @@ int RunFloor(const FloorOptions& options) {
         return Fail(error);
     }
     if (options.outPath) {
-        // The summary's count first, while the memory of the evaluation is still at hand. Then
-        // the modifier is asked to free its caches (its copy of the floor), as the host does
+        // The modifier is asked to free its caches (its copy of the floor), as the host does
         // when it wants memory back: the writer gives the heap's free memory to the system for
-        // the file's pages.
-        build.Boards();
+        // the file's pages. The summary's board count runs beside the write on a thread of its
+        // own (or here, when the system gives no thread); both only read the floor.
         build.GetModifier()->FreeCaches();
+        std::jthread counter;
+        try {
+            counter = std::jthread([&build] { build.Boards(); });
+        } catch (const std::system_error&) {
+            build.Boards();
+        }
         OutputFiles files;
         const std::string& temp = files.Add(*options.outPath);
         Progress progress("writing " + *options.outPath);
