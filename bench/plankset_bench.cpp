@@ -11,6 +11,7 @@
 // size it is based on.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -177,6 +178,13 @@ void BM_MemcpyProbe(benchmark::State& state) {
     state.counters["bytes_per_second"] = benchmark::Counter(memcpyBandwidth);
 }
 
+// The process's minor page faults so far: first touches of fresh memory.
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // Evaluates the modifier on base as the host's pipeline does, and reports boards per second and
 // the peak heap bytes per board of one evaluation.
 void RunEvaluation(benchmark::State& state, PlanksetMod* mod, const Mesh& base) {
@@ -189,13 +197,18 @@ void RunEvaluation(benchmark::State& state, PlanksetMod* mod, const Mesh& base) 
     TriObject object;
     ObjectState os(&object);
     ClearMessageBoxLog();
-    // One evaluation before timing, so that the process holds the memory an evaluation needs:
+    // Two evaluations before timing, so that the process holds the memory an evaluation needs:
     // the host is a long-running process, and on this machine a first touch of fresh memory
-    // costs more than the evaluation itself.
-    object.mesh = base;
-    mod->ModifyObject(0, mc, &os, &node);
+    // costs more than the evaluation itself. One is not enough: from the second evaluation on,
+    // the previous result stays held as the modifier's cache while the next one is built, so
+    // the heap only reaches its steady size then.
+    for (int warm = 0; warm < 2; ++warm) {
+        object.mesh = base;
+        mod->ModifyObject(0, mc, &os, &node);
+    }
     std::size_t peak = 0;
     double seconds = 0.0;
+    const long faultsBefore = MinorFaults();
     for (auto _ : state) {
         // Every evaluation starts from the base, as the host's pipeline hands it over.
         object.mesh = base;
@@ -208,6 +221,9 @@ void RunEvaluation(benchmark::State& state, PlanksetMod* mod, const Mesh& base) 
         benchmark::DoNotOptimize(object.mesh.verts.data());
         benchmark::ClobberMemory();
     }
+    // Fresh memory touched while timing: 0 when the warm-up left the heap at its steady size.
+    state.counters["page_faults"] = benchmark::Counter(
+        static_cast<double>(MinorFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
     if (!MessageBoxLog().empty()) state.SkipWithError("the evaluation stopped at a message box");
     const std::size_t boards = CountPieces(object.mesh);
     ReportBoards(state, boards);

@@ -95,27 +95,49 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
     enum : unsigned char { kUsed = 1, kFlippedU = 2, kFlippedV = 4 };
     std::vector<unsigned char> state(numGroups, 0);
     const DWORD vertCount = static_cast<DWORD>(numVerts);
-    for (const Face& f : mesh.faces) {
+    bool shared = false;
+    // Map face i takes the corners of face i: written in the same pass.
+    TVFace* mapFaces = mesh.mapFaces(channel);
+    for (std::size_t i = 0; i < mesh.faces.size(); ++i) {
+        const Face& f = mesh.faces[i];
+        if (mapFaces) mapFaces[i].setTVerts(f.v[0], f.v[1], f.v[2]);
         const std::uint32_t m = f.getMatID();
         if (m >= numGroups) continue;
-        // A board's faces share its few vertices: most corners already have their owner.
-        const bool whole = f.v[0] < vertCount && f.v[1] < vertCount && f.v[2] < vertCount;
-        if (whole) {
+        const DWORD a = f.v[0], b = f.v[1], c = f.v[2];
+        if (a < vertCount && b < vertCount && c < vertCount) {
+            // The three corners at once (a repeated corner reads its old owner twice, which
+            // notes the same).
+            std::uint32_t& oa = owner[a];
+            std::uint32_t& ob = owner[b];
+            std::uint32_t& oc = owner[c];
+            if ((oa != m && oa != kNoGroup) || (ob != m && ob != kNoGroup) ||
+                (oc != m && oc != kNoGroup)) {
+                shared = true;
+            }
+            oa = std::min(oa, m);
+            ob = std::min(ob, m);
+            oc = std::min(oc, m);
             state[m] = kUsed;
-            if (owner[f.v[0]] == m && owner[f.v[1]] == m && owner[f.v[2]] == m) continue;
+            continue;
         }
+        bool any = false;
         for (DWORD v : f.v) {
             if (v >= vertCount) continue;  // a dangling index
-            state[m] = kUsed;
+            any = true;
             std::uint32_t& o = owner[v];
-            if (o == m) continue;
-            if (o == kNoGroup) {
-                o = m;
-            } else if (m < o) {
-                alsoHeld.emplace_back(v, o);
-                o = m;
-            } else {
-                alsoHeld.emplace_back(v, m);
+            if (o != m && o != kNoGroup) shared = true;
+            o = std::min(o, m);
+        }
+        if (any) state[m] = kUsed;
+    }
+    // Only where boards of different ids share vertices (after a weld, say): a second
+    // pass lists the further groups of each such vertex.
+    if (shared) {
+        for (const Face& f : mesh.faces) {
+            const std::uint32_t m = f.getMatID();
+            if (m >= numGroups) continue;
+            for (DWORD v : f.v) {
+                if (v < vertCount && owner[v] != m) alsoHeld.emplace_back(v, m);
             }
         }
     }
@@ -152,48 +174,61 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
     UVVert* mapVerts = mesh.mapVerts(channel);
     const Matrix3 directionBack = directionRotation ? Inverse(*directionRotation) : Matrix3();
 
-    // Position and map every vertex by its owner, noting each group's lowest height.
+    // Position and map every vertex by its owner, noting each group's lowest height. A board's
+    // vertices are adjacent, so the vertices are taken in runs of one owner, whose board values
+    // are read once per run.
     bool anyBelow = false;
-    for (int jj = 0; jj < numVerts; ++jj) {
-        const std::size_t j = static_cast<std::size_t>(jj);
+    for (std::size_t j = 0, n = static_cast<std::size_t>(numVerts); j < n;) {
         const std::uint32_t m = owner[j];
-        if (m == kNoGroup) continue;
+        if (m == kNoGroup) {
+            ++j;
+            continue;
+        }
         const unsigned char g = state[m];
         makeFrames(m);
         const Point3 c = centres[m];
+        const bool flipsU = flipU && (g & kFlippedU);
+        const bool flipsV = flipV && (g & kFlippedV);
+        const float uOffset = offsetUOn ? uOffsets[m] : 0.0f;
+        const float vOffset = offsetVOn ? vOffsets[m] : 0.0f;
+        const float tiltMin = tiltOn ? tiltMins[m] : 0.0f;
+        const float tiltExtent = tiltOn ? tiltExtents[m] : 0.0f;
+        const float tiltAmount = tiltOn ? tiltAmounts[m] : 0.0f;
+        float low = lowest[m];
+        for (; j < n && owner[j] == m; ++j) {
+            // In the board's local frame: the direction undone, measured from its centre.
+            Point3 p = mesh.verts[j];
+            if (directionRotation) p = directionBack.VectorTransform(p);
+            p = p - c;
+            const Point3 q = rotationOn ? unrotate.VectorTransform(p) : p;
 
-        // In the board's local frame: the direction undone, measured from its centre.
-        Point3 p = mesh.verts[j];
-        if (directionRotation) p = directionBack.VectorTransform(p);
-        p = p - c;
-        const Point3 q = rotationOn ? unrotate.VectorTransform(p) : p;
+            float u = q.x / uScale + 0.5f;
+            float v = q.y / vScale + 0.5f;
+            if (flipsU) u = 1.0f - u;
+            if (flipsV) v = 1.0f - v;
+            if (offsetUOn) u = u + uOffset;
+            if (offsetVOn) v = v + vOffset;
+            if (mapVerts) mapVerts[j] = UVVert(u, v, q.z);
 
-        float u = q.x / uScale + 0.5f;
-        float v = q.y / vScale + 0.5f;
-        if (flipU && (g & kFlippedU)) u = 1.0f - u;
-        if (flipV && (g & kFlippedV)) v = 1.0f - v;
-        if (offsetUOn) u = u + uOffsets[m];
-        if (offsetVOn) v = v + vOffsets[m];
-        if (mapVerts) mapVerts[j] = UVVert(u, v, q.z);
+            // The raise grows along the tilt direction; the board's own rotation is not undone
+            // for it, as its span was measured on the corners before the board was turned.
+            if (tiltOn && p.z > kTiltMinHeight) {
+                p = tilt.VectorTransform(p);
+                // A board with no extent along its tilt direction has no area to tilt; the
+                // division would give no number.
+                if (tiltExtent != 0.0f) p.z = (p.x - tiltMin) / tiltExtent * tiltAmount + p.z;
+                p = tiltBack.VectorTransform(p);
+            }
 
-        // The raise grows along the tilt direction; the board's own rotation is not undone
-        // for it, as its span was measured on the corners before the board was turned.
-        if (tiltOn && p.z > kTiltMinHeight) {
-            p = tilt.VectorTransform(p);
-            const float extent = tiltExtents[m];
-            // A board with no extent along its tilt direction has no area to tilt; the
-            // division would give no number.
-            if (extent != 0.0f) p.z = (p.x - tiltMins[m]) / extent * tiltAmounts[m] + p.z;
-            p = tiltBack.VectorTransform(p);
+            p = p + c;
+            if (directionRotation) p = directionRotation->VectorTransform(p);
+            mesh.verts[j] = p;
+            if (low > p.z) {
+                low = p.z;
+                anyBelow = true;
+            }
         }
-
-        p = p + c;
-        if (directionRotation) p = directionRotation->VectorTransform(p);
-        mesh.verts[j] = p;
-        if (lowest[m] > p.z) {
-            lowest[m] = p.z;
-            anyBelow = true;
-        }
+        lowest[m] = low;
     }
 
     // Lift: each group moves the upper vertices it holds up until its lowest own vertex is at
@@ -213,13 +248,6 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
             for (; also != alsoHeld.end() && also->first == j; ++also) {
                 lift(z, lowest[also->second]);
             }
-        }
-    }
-
-    if (TVFace* mapFaces = mesh.mapFaces(channel)) {
-        for (int i = 0; i < numFaces; ++i) {
-            const Face& f = mesh.faces[static_cast<std::size_t>(i)];
-            mapFaces[i].setTVerts(f.v[0], f.v[1], f.v[2]);
         }
     }
 }

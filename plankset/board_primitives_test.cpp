@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "host/runtime/runtime_rand.h"
+#include "plankset/board_set.h"
 #include "plankset/testing/lcg.h"
 
 namespace plankset {
@@ -158,6 +160,18 @@ TEST(DrawBoardJitter, FourDrawsAndSignedZeros) {
         EXPECT_EQ(j.x, flipX ? -1.0f : 1.0f);
         EXPECT_EQ(j.y, flipY ? -2.0f : 2.0f);
     }
+}
+
+TEST(StoreForBoard, AppendsInOrderFillsGapsWithZeroAndOverwrites) {
+    std::vector<float> v;
+    StoreForBoard(v, 0, 1.0f);
+    StoreForBoard(v, 1, 2.0f);
+    EXPECT_EQ(v, (std::vector<float>{1.0f, 2.0f}));
+    StoreForBoard(v, 4, 5.0f);  // boards 2 and 3 stored nothing
+    EXPECT_EQ(v, (std::vector<float>{1.0f, 2.0f, 0.0f, 0.0f, 5.0f}));
+    StoreForBoard(v, 1, 7.0f);
+    StoreForBoard(v, 5, 6.0f);
+    EXPECT_EQ(v, (std::vector<float>{1.0f, 7.0f, 0.0f, 0.0f, 5.0f, 6.0f}));
 }
 
 TEST(AddQuadBoard, MaterialIdIsTheBoardTruncatedTo16Bits) {

@@ -28,7 +28,12 @@ struct BoardSet {
 template <typename T>
 void StoreForBoard(std::vector<T>& v, int board, const T& value) {
     auto i = static_cast<std::size_t>(board);
-    if (v.size() <= i) v.resize(i + 1);
+    // Boards are mostly stored in order: the next one is appended.
+    if (v.size() == i) {
+        v.push_back(value);
+        return;
+    }
+    if (v.size() < i) v.resize(i + 1);
     v[i] = value;
 }
 

@@ -48,16 +48,29 @@ void Matrix3::Scale(const Point3& s, bool trans) {
     }
 }
 
-Point3 Matrix3::VectorTransform(const Point3& p) const {
-    return Point3(p.x * m[0].x + p.y * m[1].x + p.z * m[2].x,
-                  p.x * m[0].y + p.y * m[1].y + p.z * m[2].y,
-                  p.x * m[0].z + p.y * m[1].z + p.z * m[2].z);
-}
-
-Point3 Matrix3::PointTransform(const Point3& p) const { return VectorTransform(p) + m[3]; }
-
 void Matrix3::TransformPoints(const Point3* src, Point3* dst, int count, int srcStride,
                               int dstStride) const {
+    // Packed arrays (the vertices of a mesh) go straight through, the three components of a
+    // point in the lanes of one vector: each lane does the same single-precision products and
+    // sums in the same order as PointTransform. The fourth lane repeats the first, so that it
+    // raises no floating-point exception the first does not.
+    if (srcStride == static_cast<int>(sizeof(Point3)) &&
+        dstStride == static_cast<int>(sizeof(Point3))) {
+        using Lanes = float __attribute__((vector_size(16)));
+        const Lanes r0 = {m[0].x, m[0].y, m[0].z, m[0].x};
+        const Lanes r1 = {m[1].x, m[1].y, m[1].z, m[1].x};
+        const Lanes r2 = {m[2].x, m[2].y, m[2].z, m[2].x};
+        const Lanes r3 = {m[3].x, m[3].y, m[3].z, m[3].x};
+        for (int i = 0; i < count; ++i) {
+            const Point3 p = src[i];
+            const Lanes x = {p.x, p.x, p.x, p.x};
+            const Lanes y = {p.y, p.y, p.y, p.y};
+            const Lanes z = {p.z, p.z, p.z, p.z};
+            const Lanes q = ((x * r0 + y * r1) + z * r2) + r3;
+            dst[i] = Point3(q[0], q[1], q[2]);
+        }
+        return;
+    }
     // Byte strides allow interleaved vertex records, which need not be aligned for Point3:
     // each point is copied out and back instead of being addressed through a cast pointer.
     const auto* in = reinterpret_cast<const unsigned char*>(src);

@@ -45,10 +45,14 @@ class Matrix3 {
     // matrix); with trans true the translation row is scaled too.
     void Scale(const Point3& s, bool trans = false);
 
-    // p times the 3x3 part (no translation).
-    Point3 VectorTransform(const Point3& p) const;
+    // p times the 3x3 part (no translation). Inline: callers run it once per vertex.
+    Point3 VectorTransform(const Point3& p) const {
+        return Point3(p.x * m[0].x + p.y * m[1].x + p.z * m[2].x,
+                      p.x * m[0].y + p.y * m[1].y + p.z * m[2].y,
+                      p.x * m[0].z + p.y * m[1].z + p.z * m[2].z);
+    }
     // p times the whole matrix.
-    Point3 PointTransform(const Point3& p) const;
+    Point3 PointTransform(const Point3& p) const { return VectorTransform(p) + m[3]; }
     // Full transform of count points from src into dst (which may be src); the strides are in
     // bytes, 12 for a packed Point3 array.
     void TransformPoints(const Point3* src, Point3* dst, int count, int srcStride = 12,

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
+#include <vector>
 
 #include "host/geom/quat.h"
 #include "testing/fp_trap.h"
@@ -265,6 +267,35 @@ TEST(Matrix3, TransformPointsInPlaceAndStrided) {
     EXPECT_EQ(dst[0], expected[0]);
     EXPECT_EQ(dst[1], expected[1]);
     EXPECT_EQ(src[0], Point3(1.0f, 0.0f, 0.0f));
+}
+
+TEST(Matrix3, PackedTransformIsPointTransformBitForBit) {
+    // The packed path works on the three components at once; every point must come out with
+    // exactly the bits PointTransform gives it, over magnitudes from tiny to huge.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    auto value = [&] { return std::ldexp(unit(rng), exponent(rng)); };
+    for (int round = 0; round < 50; ++round) {
+        const Matrix3 m(Point3(value(), value(), value()), Point3(value(), value(), value()),
+                        Point3(value(), value(), value()), Point3(value(), value(), value()));
+        std::vector<Point3> pts(37);
+        for (Point3& p : pts) p = Point3(value(), value(), value());
+        std::vector<Point3> out(pts.size());
+        m.TransformPoints(pts.data(), out.data(), static_cast<int>(pts.size()));
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            const Point3 want = m.PointTransform(pts[i]);
+            EXPECT_EQ(std::memcmp(&out[i], &want, sizeof(Point3)), 0) << round << " " << i;
+        }
+    }
+    // An infinite component raises nothing that the single transform does not (with a matrix
+    // of no zero entries it gives infinities, not NaN).
+    ScopedFpTrap trap;
+    const Matrix3 full(Point3(1.0f, 2.0f, 3.0f), Point3(4.0f, 5.0f, 6.0f), Point3(7.0f, 8.0f, 9.0f),
+                       Point3(1.0f, 1.0f, 1.0f));
+    Point3 p(std::numeric_limits<float>::infinity(), 1.0f, 1.0f);
+    full.TransformPoints(&p, &p, 1);
+    EXPECT_EQ(p, full.PointTransform(Point3(std::numeric_limits<float>::infinity(), 1.0f, 1.0f)));
 }
 
 TEST(Matrix3, EqualityComparesEveryRow) {

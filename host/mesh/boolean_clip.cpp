@@ -130,7 +130,8 @@ class FlatIntersection {
     void AddGridTriangles(const Face& f);
     void BuildBase();
     void BuildPieces();
-    cInt TileSize(const GridRect& bounds) const;
+    // Also fills pieceBoxes, the pieces' boxes on the grid.
+    cInt TileSize(const GridRect& bounds);
     void ClipCrossing(Crossing* begin, Crossing* end, const Paths& loops);
     void ClipPiece(Piece& piece, const GridRect& box, const Paths& loops);
     bool SameAsBoard() const;
@@ -171,6 +172,7 @@ class FlatIntersection {
     std::vector<Piece> pieces;
     bool facesInRuns = true;
     std::vector<int> pieceFaces;
+    std::vector<GridRect> pieceBoxes;  // by piece, from TileSize
     // One entry per board vertex: the union-find while pieces are built, then the vertices'
     // indices in the result (one buffer, so that the memory is touched once).
     std::vector<int> perVertex;
@@ -195,12 +197,17 @@ bool FlatIntersection::FindExtent() {
     usableBoardFace.assign(boards.faces.size(), 0);
     float m = 0.0f;
     bool anyBoard = false, anyBase = false;
+    const std::size_t boardVerts = boards.verts.size();
     for (std::size_t i = 0; i < boards.faces.size(); ++i) {
+        // UsableCorners, written out for the many board faces.
         const Face& f = boards.faces[i];
-        if (!UsableCorners(boards, f)) continue;
+        if (f.v[0] >= boardVerts || f.v[1] >= boardVerts || f.v[2] >= boardVerts) continue;
+        const Point3& a = boards.verts[f.v[0]];
+        const Point3& b = boards.verts[f.v[1]];
+        const Point3& c = boards.verts[f.v[2]];
+        if (!(FiniteXY(a) && FiniteXY(b) && FiniteXY(c))) continue;
         // A board face of no area covers nothing.
-        if (Area2(boards.verts[f.v[0]], boards.verts[f.v[1]], boards.verts[f.v[2]]) == 0.0)
-            continue;
+        if (Area2(a, b, c) == 0.0) continue;
         usableBoardFace[i] = 1;
         anyBoard = true;
     }
@@ -373,13 +380,14 @@ void FlatIntersection::BuildPieces() {
     }
 }
 
-cInt FlatIntersection::TileSize(const GridRect& bounds) const {
+cInt FlatIntersection::TileSize(const GridRect& bounds) {
     // Tiles of about half a typical board: a board covers a few tiles, and only those boards
     // within a tile or two of the outline are looked at closely.
     std::vector<cInt> sizes;
     sizes.reserve(pieces.size());
-    for (const Piece& p : pieces) {
-        const GridRect box = GridBox(p);
+    pieceBoxes.resize(pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const GridRect box = pieceBoxes[i] = GridBox(pieces[i]);
         sizes.push_back(std::max(box.x1 - box.x0, box.y1 - box.y0));
     }
     auto middle = sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2);
@@ -409,7 +417,7 @@ bool FlatIntersection::Run(Mesh& result) {
     std::vector<Crossing> crossing;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         Piece& piece = pieces[i];
-        const GridRect box = GridBox(piece);
+        const GridRect box = pieceBoxes[i];
         // One unit more than the box: the board's corners are rounded to the grid.
         switch (tiles.Classify(box.Grown(1))) {
             case TileGrid::kInside:

@@ -153,10 +153,11 @@ void Mesh::DeleteIsoVerts() {
     const std::size_t numVerts = verts.size();
     std::vector<char> used(numVerts, 0);
     for (const Face& face : faces) {
-        for (DWORD v : face.v) {
-            assert(v < numVerts && "face refers to a missing vertex");
-            used[v] = 1;
-        }
+        assert(face.v[0] < numVerts && face.v[1] < numVerts && face.v[2] < numVerts &&
+               "face refers to a missing vertex");
+        used[face.v[0]] = 1;
+        used[face.v[1]] = 1;
+        used[face.v[2]] = 1;
     }
     if (std::find(used.begin(), used.end(), 0) == used.end()) return;  // nothing isolated
     // Compact the vertices in order; remap[old] is the new index of a kept vertex.

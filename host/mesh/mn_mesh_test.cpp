@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <set>
@@ -852,6 +853,40 @@ TEST(MNMeshBoolean, EmptyOperandsGiveAnEmptyResult) {
     Mesh flat = base;
     for (Point3& p : flat.verts) p.y = 0.0f;
     EXPECT_EQ(Intersect(boards, flat).getNumFaces(), 0);
+}
+
+TEST(MNMeshBoolean, BoardFacesWithAMissingOrNonFiniteCornerAreSkipped) {
+    ScopedFpTrap trap;
+    const Mesh base = BaseMesh(RectangleBase(0, 0, 4, 4));
+    // Boards 0 to 2 lie inside the base; then each gets one bad corner in turn.
+    const Mesh good = BoardMesh({Rect(0.5, 0.5, 1, 1), Rect(1.5, 1.5, 2, 2), Rect(2.5, 2.5, 3, 3)});
+    ASSERT_EQ(Intersect(good, base).getNumFaces(), 6);
+    struct Case {
+        const char* name;
+        float x;
+        bool dangling;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Case& c : {Case{"infinite", inf, false}, Case{"minus infinite", -inf, false},
+                          Case{"not a number", std::numeric_limits<float>::quiet_NaN(), false},
+                          Case{"missing", 0.0f, true}}) {
+        Mesh boards = good;
+        // The first face of board 1 (faces 2 and 3) loses its corner v[1].
+        if (c.dangling) {
+            boards.faces[2].v[1] = static_cast<DWORD>(boards.verts.size()) + 7;
+        } else {
+            boards.verts[boards.faces[2].v[1]].x = c.x;
+        }
+        const Mesh result = Intersect(boards, base);
+        // Board 1 keeps at most its other face; boards 0 and 2 come out whole.
+        std::set<MtlID> ids;
+        for (const Face& f : result.faces) ids.insert(f.getMatID());
+        EXPECT_TRUE(ids.count(0) && ids.count(2)) << c.name;
+        EXPECT_LE(result.getNumFaces(), 5) << c.name;
+        for (const Point3& p : result.verts) {
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << c.name;
+        }
+    }
 }
 
 TEST(MNMeshBoolean, OtherOperationsAreNotCarriedOut) {

@@ -7,13 +7,6 @@
 
 namespace meshbool {
 
-namespace {
-
-cInt FloorDiv(cInt a, cInt b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-cInt CeilDiv(cInt a, cInt b) { return -FloorDiv(-a, b); }
-
-}  // namespace
-
 TileGrid::TileGrid(const Paths& loops, const GridRect& bounds, cInt tileSize)
     : x0(bounds.x0), y0(bounds.y0), size(std::max<cInt>(tileSize, 1)) {
     nx = static_cast<int>((bounds.x1 - bounds.x0) / size) + 1;
@@ -24,14 +17,6 @@ TileGrid::TileGrid(const Paths& loops, const GridRect& bounds, cInt tileSize)
             MarkEdge(loop[i], loop[(i + 1) % loop.size()]);
     }
     ClassifyByWinding(loops);
-}
-
-int TileGrid::Column(cInt x) const {
-    return static_cast<int>(std::clamp<cInt>(FloorDiv(x - x0, size), 0, nx - 1));
-}
-
-int TileGrid::Row(cInt y) const {
-    return static_cast<int>(std::clamp<cInt>(FloorDiv(y - y0, size), 0, ny - 1));
 }
 
 void TileGrid::MarkEdge(const IntPoint& a, const IntPoint& b) {

@@ -4,6 +4,7 @@
 // dropped, both without clipping.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -24,11 +25,19 @@ class TileGrid {
     // kEdge when r may reach an edge (or, conservatively, both sides).
     State Classify(const GridRect& r) const;
 
-    // The column and row holding x and y, clamped to the grid.
-    int Column(cInt x) const;
-    int Row(cInt y) const;
+    // The column and row holding x and y, clamped to the grid. Inline: Classify takes four per
+    // board.
+    int Column(cInt x) const {
+        return static_cast<int>(std::clamp<cInt>(FloorDiv(x - x0, size), 0, nx - 1));
+    }
+    int Row(cInt y) const {
+        return static_cast<int>(std::clamp<cInt>(FloorDiv(y - y0, size), 0, ny - 1));
+    }
 
   private:
+    // a / b rounded down, for b > 0.
+    static cInt FloorDiv(cInt a, cInt b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+    static cInt CeilDiv(cInt a, cInt b) { return -FloorDiv(-a, b); }
     void MarkEdge(const IntPoint& a, const IntPoint& b);
     void ClassifyByWinding(const Paths& loops);
 

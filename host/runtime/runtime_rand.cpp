@@ -4,8 +4,10 @@
 
 namespace runtime {
 namespace {
-thread_local std::uint32_t randState = 1;
-}
+// Initial-exec: the library is loaded with the program, and the state is read on every draw,
+// which the general model would route through a lookup call.
+thread_local std::uint32_t randState __attribute__((tls_model("initial-exec"))) = 1;
+}  // namespace
 
 void srand(unsigned int seed) { randState = seed; }
 
