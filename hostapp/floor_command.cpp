@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "host/geom/quat.h"
 #include "host/scene/core_interface.h"
@@ -262,10 +264,17 @@ void FloorBuild::Release() {
     if (plugin.library) plugin.library->LibShutdown();
     plugin.library.reset();
     plugin.classDesc = nullptr;
+    boards.reset();
 }
 
 void FloorBuild::Reevaluate() {
     if (scene && modifier) seconds = scene->Evaluate(*modifier, GetCOREInterface()->GetTime());
+    boards.reset();
+}
+
+int FloorBuild::Boards() const {
+    if (!boards) boards = CountBoards(Floor());
+    return *boards;
 }
 
 bool BuildFloor(const FloorOptions& options, FloorBuild& build, std::string& error) {
@@ -340,6 +349,7 @@ bool BuildFloor(const FloorOptions& options, FloorBuild& build, std::string& err
     // The memory comes ready, on every core, rather than page by page during the evaluation.
     PrefaultHeap(ExpectedEvaluationBytes(*block, base));
     build.scene = std::make_unique<Scene>(std::move(base));
+    build.boards.reset();
     {
         Progress progress("evaluating the floor");
         build.seconds = build.scene->Evaluate(*build.modifier, GetCOREInterface()->GetTime());
@@ -352,7 +362,7 @@ bool BuildFloor(const FloorOptions& options, FloorBuild& build, std::string& err
 
 void PrintFloorSummary(const FloorBuild& build) {
     const Mesh& floor = build.Floor();
-    const int boards = CountBoards(floor);
+    const int boards = build.Boards();
     std::printf("boards %d, vertices %d, faces %d, seconds %.3f", boards, floor.getNumVerts(),
                 floor.getNumFaces(), build.Seconds());
     // Beyond 65536 boards the ids wrap: the OBJ's groups are ids, not boards.
@@ -388,6 +398,17 @@ int RunFloor(const FloorOptions& options) {
         return Fail(error);
     }
     if (options.outPath) {
+        // The modifier is asked to free its caches (its copy of the floor), as the host does
+        // when it wants memory back: the writer gives the heap's free memory to the system for
+        // the file's pages. The summary's board count runs beside the write on a thread of its
+        // own (or here, when the system gives no thread); both only read the floor.
+        build.GetModifier()->FreeCaches();
+        std::jthread counter;
+        try {
+            counter = std::jthread([&build] { build.Boards(); });
+        } catch (const std::system_error&) {
+            build.Boards();
+        }
         OutputFiles files;
         const std::string& temp = files.Add(*options.outPath);
         Progress progress("writing " + *options.outPath);

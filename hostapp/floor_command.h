@@ -101,6 +101,8 @@ class FloorBuild {
     int UVChannel() const { return uvChannel; }
     // The seconds the modifier took.
     double Seconds() const { return seconds; }
+    // The floor's boards (CountBoards), counted once per evaluation.
+    int Boards() const;
     // The applied modifier, for the host's editing calls; null before a build.
     Modifier* GetModifier() { return modifier; }
     // Evaluates the pipeline again at the current time, as the host does after a change.
@@ -119,6 +121,7 @@ class FloorBuild {
     std::unique_ptr<Scene> scene;
     int uvChannel = -1;
     double seconds = 0.0;
+    mutable std::optional<int> boards;
     bool cancelled = false;
 };
 

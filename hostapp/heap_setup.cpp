@@ -79,4 +79,6 @@ void PrefaultHeap(double bytes) {
     std::free(const_cast<char*>(block));
 }
 
+void ReleaseFreeHeap() { malloc_trim(0); }
+
 }  // namespace hostapp

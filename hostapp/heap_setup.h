@@ -18,4 +18,9 @@ void SetUpHeap(char** argv);
 // most half of the machine's memory is prepared.
 void PrefaultHeap(double bytes);
 
+// Gives the heap's free memory back to the system before work that needs the system's memory
+// rather than the heap's, such as the pages of a large file being written: the system then
+// reuses pages just touched, where fresh ones can cost many times more on this kind of machine.
+void ReleaseFreeHeap();
+
 }  // namespace hostapp

@@ -1,9 +1,6 @@
 #include "hostapp/obj_io.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <bitset>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -11,9 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "hostapp/obj_polygon.h"
@@ -193,84 +188,6 @@ class Reader {
     std::vector<PolygonTriangle> triangles;
 };
 
-// Formats text into a string with the shortest decimals that read back to the same bits.
-class LineBuffer {
-  public:
-    std::string text;
-
-    void Text(std::string_view s) { text.append(s); }
-    // The shortest decimal that reads back as the same float.
-    void Float(float v) {
-        char digits[32];
-        auto [ptr, ec] = std::to_chars(digits, digits + sizeof digits, v);
-        (void)ec;  // 32 characters always hold a float
-        text.append(digits, ptr);
-    }
-    void Index(std::size_t v) {
-        char digits[24];
-        auto [ptr, ec] = std::to_chars(digits, digits + sizeof digits, v);
-        (void)ec;
-        text.append(digits, ptr);
-    }
-};
-
-// Formats lines 0..count-1 with format(i, buffer) on every core and writes them to out in
-// order. The lines go in rounds of one block per thread, so the text held at once stays
-// bounded however large the mesh; while one round is written, the next is formatted. done(lines)
-// follows each round written.
-template <typename Format>
-void WriteLinesInParallel(std::ostream& out, std::size_t count, const Format& format,
-                          const std::function<void(std::size_t)>& done) {
-    constexpr std::size_t kLinesPerBlock = std::size_t{1} << 16;
-    // Room for a block of typical lines, so that a block's text grows in place.
-    constexpr std::size_t kBlockBytes = kLinesPerBlock * 48;
-    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 64);
-    const std::size_t roundLines = threads * kLinesPerBlock;
-
-    // Starts formatting the round that begins at line first into blocks; the caller joins.
-    auto startRound = [&](std::size_t first, std::vector<LineBuffer>& blocks) {
-        std::vector<std::thread> workers;
-        for (std::size_t t = 0; t < threads; ++t) {
-            const std::size_t lo = std::min(count, first + t * kLinesPerBlock);
-            const std::size_t hi = std::min(count, lo + kLinesPerBlock);
-            if (lo == hi) break;
-            workers.emplace_back([&format, &block = blocks[t], lo, hi] {
-                block.text.clear();
-                block.text.reserve(kBlockBytes);
-                for (std::size_t i = lo; i < hi; ++i) format(i, block);
-            });
-        }
-        return workers;
-    };
-
-    std::vector<LineBuffer> ready(threads), next(threads);
-    std::vector<std::thread> formatting = startRound(0, ready);
-    for (std::size_t first = 0; first < count; first += roundLines) {
-        for (std::thread& w : formatting) w.join();
-        const std::size_t blocks = formatting.size();
-        std::swap(ready, next);
-        formatting = startRound(first + roundLines, ready);
-        for (std::size_t t = 0; t < blocks; ++t) {
-            out.write(next[t].text.data(), static_cast<std::streamsize>(next[t].text.size()));
-        }
-        if (done) done(std::min(count, first + roundLines));
-    }
-    for (std::thread& w : formatting) w.join();
-}
-
-// The faces' indices by ascending material id, each id keeping the mesh's face order: a
-// counting sort over the 65536 ids.
-std::vector<std::uint32_t> FacesByMaterialId(const Mesh& mesh) {
-    std::vector<std::uint32_t> start(std::size_t{65536} + 1, 0);
-    for (const ::Face& f : mesh.faces) ++start[std::size_t{f.getMatID()} + 1];
-    for (std::size_t id = 1; id < start.size(); ++id) start[id] += start[id - 1];
-    std::vector<std::uint32_t> order(mesh.faces.size());
-    for (std::size_t i = 0; i < mesh.faces.size(); ++i) {
-        order[start[mesh.faces[i].getMatID()]++] = static_cast<std::uint32_t>(i);
-    }
-    return order;
-}
-
 }  // namespace
 
 bool ReadObj(std::istream& in, const std::string& name, Mesh& mesh, std::string& error) {
@@ -295,109 +212,6 @@ bool ReadObjFile(const std::string& path, Mesh& mesh, std::string& error) {
         return false;
     }
     return ReadObj(in, path, mesh, error);
-}
-
-int CountMaterialIds(const Mesh& mesh) {
-    std::bitset<65536> seen;
-    for (const ::Face& f : mesh.faces) seen.set(f.getMatID());
-    return static_cast<int>(seen.count());
-}
-
-void WriteObj(std::ostream& out, const Mesh& mesh, int uvChannel,
-              const std::function<void(double)>& progress) {
-    const std::size_t numFaces = mesh.faces.size();
-    const bool withUVs = uvChannel >= 0 && uvChannel < mesh.getNumMaps() &&
-                         mesh.mapSupport(uvChannel) && numFaces > 0 &&
-                         mesh.Map(uvChannel).tf.size() == numFaces;
-    const std::vector<UVVert> noUVs;
-    const std::vector<UVVert>& tv = withUVs ? mesh.Map(uvChannel).tv : noUVs;
-
-    // Progress counts lines: vertices, map vertices, then faces.
-    const double totalLines = static_cast<double>(mesh.verts.size() + tv.size() + numFaces);
-    std::size_t linesBefore = 0;
-    const std::function<void(std::size_t)> done = [&](std::size_t lines) {
-        if (progress && totalLines > 0.0) {
-            progress(static_cast<double>(linesBefore + lines) / totalLines);
-        }
-    };
-
-    LineBuffer header;
-    header.Text("# floor by hostapp: ");
-    header.Index(static_cast<std::size_t>(CountMaterialIds(mesh)));
-    header.Text(" boards, ");
-    header.Index(mesh.verts.size());
-    header.Text(" vertices, ");
-    header.Index(numFaces);
-    header.Text(" faces\n");
-    out.write(header.text.data(), static_cast<std::streamsize>(header.text.size()));
-
-    WriteLinesInParallel(
-        out, mesh.verts.size(),
-        [&](std::size_t i, LineBuffer& w) {
-            const Point3& p = mesh.verts[i];
-            w.Text("v ");
-            w.Float(p.x);
-            w.Text(" ");
-            w.Float(p.y);
-            w.Text(" ");
-            w.Float(p.z);
-            w.Text("\n");
-        },
-        done);
-    linesBefore += mesh.verts.size();
-    WriteLinesInParallel(
-        out, tv.size(),
-        [&](std::size_t i, LineBuffer& w) {
-            w.Text("vt ");
-            w.Float(tv[i].x);
-            w.Text(" ");
-            w.Float(tv[i].y);
-            w.Text("\n");
-        },
-        done);
-    linesBefore += tv.size();
-
-    // Faces by ascending material id, each group keeping the mesh's face order; a group's
-    // line comes before its first face.
-    const std::vector<std::uint32_t> order = FacesByMaterialId(mesh);
-    WriteLinesInParallel(
-        out, numFaces,
-        [&](std::size_t k, LineBuffer& w) {
-            const std::size_t i = order[k];
-            const ::Face& f = mesh.faces[i];
-            if (k == 0 || mesh.faces[order[k - 1]].getMatID() != f.getMatID()) {
-                w.Text("g board_");
-                w.Index(static_cast<std::size_t>(f.getMatID()));
-                w.Text("\n");
-            }
-            w.Text("f");
-            for (int c = 0; c < 3; ++c) {
-                w.Text(" ");
-                w.Index(static_cast<std::size_t>(f.v[c]) + 1);
-                if (withUVs) {
-                    w.Text("/");
-                    w.Index(static_cast<std::size_t>(mesh.Map(uvChannel).tf[i].t[c]) + 1);
-                }
-            }
-            w.Text("\n");
-        },
-        done);
-}
-
-bool WriteObjFile(const std::string& path, const std::string& name, const Mesh& mesh, int uvChannel,
-                  std::string& error, const std::function<void(double)>& progress) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        error = name + ": cannot be written: " + std::strerror(errno);
-        return false;
-    }
-    WriteObj(out, mesh, uvChannel, progress);
-    out.close();
-    if (!out) {
-        error = name + ": cannot be written: " + std::strerror(errno);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace hostapp

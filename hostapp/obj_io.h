@@ -32,11 +32,15 @@ int CountMaterialIds(const Mesh& mesh);
 // ascending order (`g board_<id>`, faces in mesh order within a group). When map channel
 // uvChannel is supported and has one map face per face, its map vertices follow the vertices
 // as `vt u v` and each face corner carries its map index. Every float is written in the
-// shortest form that reads back to the same bits. The text is formatted on every core, in
-// bounded rounds; progress, when given, hears the fraction written after each round.
+// shortest form that reads back to the same bits. The text is formatted on every core in
+// blocks of lines, at most one block per core held at once; progress, when given, hears the
+// fraction of lines placed after each block, one call at a time, rising to 1.
 void WriteObj(std::ostream& out, const Mesh& mesh, int uvChannel,
               const std::function<void(double)>& progress = {});
-// WriteObj into the file at path (created or emptied); an error names the file as name.
+// WriteObj into the file at path (created or emptied); an error names the file as name. The
+// file's pages are filled on every core through a mapping where the system gives one. Before
+// that, the heap's free memory goes back to the system (ReleaseFreeHeap), which makes those
+// pages from memory just used rather than fresh memory.
 bool WriteObjFile(const std::string& path, const std::string& name, const Mesh& mesh, int uvChannel,
                   std::string& error, const std::function<void(double)>& progress = {});
 

@@ -1,6 +1,9 @@
 #include "hostapp/obj_io.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +15,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 namespace hostapp {
 namespace {
@@ -352,6 +356,23 @@ TEST(ObjWrite, LargeMeshMatchesASerialWriter) {
     ASSERT_FALSE(reports.empty());
     EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
     EXPECT_DOUBLE_EQ(reports.back(), 1.0);
+
+    // A file gets the same text, its blocks placed by every core, and no room left over.
+    TempDir dir;
+    const fs::path file = dir.path / "floor.obj";
+    std::string error;
+    reports.clear();
+    ASSERT_TRUE(WriteObjFile(file.string(), "floor.obj", mesh, 1, error, [&](double fraction) {
+        reports.push_back(fraction);
+    })) << error;
+    EXPECT_EQ(fs::file_size(file), expected.size());
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream written;
+    written << in.rdbuf();
+    EXPECT_TRUE(written.str() == expected) << "the file's text differs";
+    ASSERT_FALSE(reports.empty());
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+    EXPECT_DOUBLE_EQ(reports.back(), 1.0);
 }
 
 TEST(ObjWrite, WritesTheMapChannelOnlyWhenItIsThere) {
@@ -443,6 +464,52 @@ TEST(ObjWrite, WritesTheFileAndNamesTheTargetInErrors) {
     const std::string nowhere = (dir.path / "no" / "floor.obj.1.tmp").string();
     EXPECT_FALSE(WriteObjFile(nowhere, "no/floor.obj", TwoBoards(), 1, error));
     EXPECT_EQ(error, "no/floor.obj: cannot be written: No such file or directory");
+}
+
+// Where the file's blocks cannot be reserved and mapped (a pipe here), the text is written in
+// order from one thread; a device that is full is named with the reason.
+TEST(ObjWrite, WithoutAMappingTheTextIsWrittenInOrder) {
+    TempDir dir;
+    const fs::path pipe = dir.path / "floor.pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // More than one block of lines, and more than a pipe holds.
+    Mesh mesh;
+    mesh.setNumVerts(50000);
+    for (int v = 0; v < mesh.getNumVerts(); ++v) {
+        mesh.setVert(v,
+                     Point3(static_cast<float>(v) * 0.1f, 1.0f / static_cast<float>(v + 1), 0.0f));
+    }
+    mesh.setNumFaces(40000);
+    for (int f = 0; f < 40000; ++f) {
+        const auto v = static_cast<DWORD>(f);
+        mesh.faces[static_cast<std::size_t>(f)].setVerts(v, v + 1, v + 2);
+        mesh.faces[static_cast<std::size_t>(f)].setMatID(static_cast<MtlID>(f % 7));
+    }
+    std::ostringstream expected;
+    WriteObj(expected, mesh, 1);
+
+    std::string read;
+    std::thread reader([&] {
+        std::ifstream in(pipe, std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        read = all.str();
+    });
+    std::string error;
+    const bool ok = WriteObjFile(pipe.string(), "floor.pipe", mesh, 1, error);
+    if (!ok) {
+        // Lets a reader still waiting for a writer go.
+        const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    }
+    reader.join();
+    EXPECT_TRUE(ok) << error;
+    EXPECT_TRUE(read == expected.str()) << "the texts differ";
+
+    if (fs::exists("/dev/full")) {
+        EXPECT_FALSE(WriteObjFile("/dev/full", "full.obj", mesh, 1, error));
+        EXPECT_EQ(error, "full.obj: cannot be written: No space left on device");
+    }
 }
 
 }  // namespace
