@@ -29,15 +29,15 @@
 
 namespace hostapp {
 
-namespace {
-
 // The heap this program holds at the peak of an evaluation, per board: the floor, the
 // modifier's cached copy of it and the working arrays (about 2.75 KB measured on the default
 // Standard floor).
 constexpr double kPeakBytesPerBoard = 2800.0;
 
-// The memory the evaluation of a floor on base is likely to need: the base's area over the
-// nominal board's (Length by Width at Scale), a rough guess for every pattern.
+// The boards: the base's area over the nominal board's (Length by Width at Scale), a rough guess
+// for every pattern. A floor beyond WarnMaxBoard is one the user is asked about, and its guess
+// may be anything up to infinite (tiny boards): it must not make the program take memory the
+// floor never uses.
 double ExpectedEvaluationBytes(IParamBlock2& block, const Mesh& base) {
     double area = 0.0;
     for (int f = 0; f < base.getNumFaces(); ++f) {
@@ -49,8 +49,13 @@ double ExpectedEvaluationBytes(IParamBlock2& block, const Mesh& base) {
     };
     const double scale = value(L"Scale");
     const double boardArea = value(L"Length") * value(L"Width") * scale * scale;
-    return boardArea > 0.0 ? area / boardArea * kPeakBytesPerBoard : 0.0;
+    if (!(boardArea > 0.0)) return 0.0;
+    const ParamID warnId = block.FindParam(L"WarnMaxBoard");
+    const double warnMax = warnId >= 0 ? std::max(0, block.GetInt(warnId, 0, 0)) : 0.0;
+    return std::min(area / boardArea, warnMax) * kPeakBytesPerBoard;
 }
+
+namespace {
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "hostapp: %s\n", message.c_str());

@@ -125,6 +125,11 @@ class FloorBuild {
     bool cancelled = false;
 };
 
+// The heap an evaluation of the floor modifier (its parameters in block) on base is likely to
+// need at its peak, for the memory made ready before it: never more than the floors the
+// board-count warning lets through unasked need.
+double ExpectedEvaluationBytes(IParamBlock2& block, const Mesh& base);
+
 // Builds the floor of the options (--out is not looked at). Message boxes are printed on
 // stdout and answered as the options say. False, with a message in error, for an unknown
 // pattern, an unreadable base, a library that does not load or a parameter that cannot be set.
