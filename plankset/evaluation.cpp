@@ -13,6 +13,7 @@
 #include "plankset/board_set.h"
 #include "plankset/center_placement.h"
 #include "plankset/finite_boards.h"
+#include "plankset/pattern_params.h"
 #include "plankset/plankset_mod.h"
 #include "plankset/plankset_params.h"
 
@@ -78,27 +79,18 @@ constexpr double kFarBeyondFactor = 10.0;
 // less or is not a number, while the loop has a way to walk: the layout drifts back, stalls or
 // has no number.
 double StandardBoardsLaid(IParamBlock2* pb, float s, const Box3& box) {
-    const float maxW = pb->GetFloat(Width, 0, 0) * s;
-    const float minW = pb->GetInt(Width_L, 0, 0) ? maxW : pb->GetFloat(Width_R, 0, 0) * s;
-    const float maxL = pb->GetFloat(Length, 0, 0) * s;
-    const float minL = pb->GetInt(Length_L, 0, 0) ? maxL : pb->GetFloat(Length_R, 0, 0) * s;
-    const float gl = pb->GetFloat(GroutLength, 0, 0) * s;
-    const float gw = pb->GetInt(Grout_L, 0, 0) ? gl : pb->GetFloat(GroutWidth, 0, 0) * s;
-    const float P = gl + maxL;
-    const float startY = (-maxW - gw) + pb->GetFloat(ObjOffsetY, 0, 0) * (-s);
-    const float limitY = ((box.pmax.y - box.pmin.y) + maxW) + gw;
-    const float startX = pb->GetFloat(ObjOffsetX, 0, 0) * (-s) - P;
-    const float limitX = (box.pmax.x - box.pmin.x) + P;
+    const auto [maxW, minW, maxL, minL, widthSkew, lengthSkew, gl, gw, P, startY, limitY, startX,
+                limitX] = ReadStandardSteps(pb, s, box);
     const auto count = [](double span, double step) {
         if (!(span > 0.0)) return span <= 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
         return step > 0.0 ? span / step : std::numeric_limits<double>::infinity();
     };
-    const double rowStep = (minW == maxW ? static_cast<double>(maxW)
-                                         : MeanSkewed(minW, maxW, pb->GetFloat(Width_S, 0, 0))) +
-                           static_cast<double>(gw);
-    const double boardStep = (minL == maxL ? static_cast<double>(maxL)
-                                           : MeanSkewed(minL, maxL, pb->GetFloat(Length_S, 0, 0))) +
-                             static_cast<double>(gl);
+    const double rowStep =
+        (minW == maxW ? static_cast<double>(maxW) : MeanSkewed(minW, maxW, widthSkew)) +
+        static_cast<double>(gw);
+    const double boardStep =
+        (minL == maxL ? static_cast<double>(maxL) : MeanSkewed(minL, maxL, lengthSkew)) +
+        static_cast<double>(gl);
     const double rows = count(static_cast<double>(limitY) - static_cast<double>(startY), rowStep);
     const double perRow =
         count(static_cast<double>(limitX) - static_cast<double>(startX), boardStep);

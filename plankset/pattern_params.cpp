@@ -28,4 +28,24 @@ BoardVariation ReadBoardVariation(IParamBlock2* pb, float s) {
     return v;
 }
 
+StandardSteps ReadStandardSteps(IParamBlock2* pb, float s, const Box3& box) {
+    StandardSteps st;
+    st.maxW = pb->GetFloat(Width, 0, 0) * s;
+    st.minW = pb->GetInt(Width_L, 0, 0) ? st.maxW : pb->GetFloat(Width_R, 0, 0) * s;
+    st.maxL = pb->GetFloat(Length, 0, 0) * s;
+    st.minL = pb->GetInt(Length_L, 0, 0) ? st.maxL : pb->GetFloat(Length_R, 0, 0) * s;
+    st.widthSkew = pb->GetFloat(Width_S, 0, 0);
+    st.lengthSkew = pb->GetFloat(Length_S, 0, 0);
+    st.gl = pb->GetFloat(GroutLength, 0, 0) * s;
+    st.gw = pb->GetInt(Grout_L, 0, 0) ? st.gl : pb->GetFloat(GroutWidth, 0, 0) * s;
+    st.P = st.gl + st.maxL;
+    const float boxW = box.pmax.x - box.pmin.x;
+    const float boxH = box.pmax.y - box.pmin.y;
+    st.startY = (-st.maxW - st.gw) + pb->GetFloat(ObjOffsetY, 0, 0) * (-s);
+    st.limitY = (boxH + st.maxW) + st.gw;
+    st.startX = pb->GetFloat(ObjOffsetX, 0, 0) * (-s) - st.P;
+    st.limitX = boxW + st.P;
+    return st;
+}
+
 }  // namespace plankset

@@ -18,8 +18,21 @@ struct BoardVariation {
     float tiltSkew = 0.0f;        // Tilt_S
 };
 
+// The sizes and the walk of the Standard pattern's rows and boards over a box, lengths at Scale.
+// Shared by the generator and the count of the boards it lays, so both walk the same steps.
+struct StandardSteps {
+    float maxW, minW;             // row widths: Width, and Width_R unless locked
+    float maxL, minL;             // board lengths: Length, and Length_R unless locked
+    float widthSkew, lengthSkew;  // Width_S, Length_S
+    float gl, gw;                 // grout along a row and between rows
+    float P;                      // pitch of full-length boards along a row
+    float startY, limitY;         // where the rows start and end, from the box's corner
+    float startX, limitX;         // likewise for the boards of a row
+};
+
 // s is the Scale parameter.
 JitterParams ReadJitterParams(IParamBlock2* pb, float s);
 BoardVariation ReadBoardVariation(IParamBlock2* pb, float s);
+StandardSteps ReadStandardSteps(IParamBlock2* pb, float s, const Box3& box);
 
 }  // namespace plankset

@@ -23,16 +23,8 @@ void PlanksetMod::BuildStandardPattern(Box3 patternBox, Mesh& boardMesh,
                                        std::vector<float>& uOffsets, std::vector<float>& vOffsets) {
     IParamBlock2* pb = pblock;
     const float s = pb->GetFloat(PlanksetParamId::Scale, 0, 0);
-    const float maxW = pb->GetFloat(Width, 0, 0) * s;
-    const float minW = pb->GetInt(Width_L, 0, 0) ? maxW : pb->GetFloat(Width_R, 0, 0) * s;
-    const float maxL = pb->GetFloat(Length, 0, 0) * s;
-    const float minL = pb->GetInt(Length_L, 0, 0) ? maxL : pb->GetFloat(Length_R, 0, 0) * s;
-    const float widthSkew = pb->GetFloat(Width_S, 0, 0);
-    const float lengthSkew = pb->GetFloat(Length_S, 0, 0);
-    const float gl = pb->GetFloat(GroutLength, 0, 0) * s;
-    const float gw = pb->GetInt(Grout_L, 0, 0) ? pb->GetFloat(GroutLength, 0, 0) * s
-                                               : pb->GetFloat(GroutWidth, 0, 0) * s;
-    const float P = gl + maxL;  // pitch of full-length boards along a row
+    const auto [maxW, minW, maxL, minL, widthSkew, lengthSkew, gl, gw, P, startY, limitY, startX,
+                limitX] = ReadStandardSteps(pb, s, patternBox);
     const bool rowOffsetLock = pb->GetInt(RowOffset_L, 0, 0) != 0;
     const float rowMin = pb->GetFloat(MinRowOffset, 0, 0);
     const float rowMax = rowOffsetLock ? rowMin : pb->GetFloat(MaxRowOffset, 0, 0);
@@ -50,12 +42,6 @@ void PlanksetMod::BuildStandardPattern(Box3 patternBox, Mesh& boardMesh,
     const bool offsetV = pb->GetInt(RandomOffsetV, 0, 0) != 0;
 
     const Point3 pmin = patternBox.pmin;
-    const float boxW = patternBox.pmax.x - pmin.x;
-    const float boxH = patternBox.pmax.y - pmin.y;
-    const float startY = (-maxW - gw) + pb->GetFloat(ObjOffsetY, 0, 0) * (-s);
-    const float limitY = (boxH + maxW) + gw;
-    const float startX = pb->GetFloat(ObjOffsetX, 0, 0) * (-s) - P;
-    const float limitX = boxW + P;
 
     // A loop ends when its position reaches its limit. Steps of 0 (zero widths or lengths
     // without grout) are fine as long as a later draw can move the loop on: such a layout ends
