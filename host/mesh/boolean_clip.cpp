@@ -139,6 +139,7 @@ class FlatIntersection {
     void ClipCrossing(Crossing* begin, Crossing* end, const Paths& loops);
     void ClipPiece(Piece& piece, const GridRect& box, const Paths& loops);
     bool SameAsBoard() const;
+    // Keeps the triangles in piecePolys as the piece's cut.
     void KeepCut(Piece& piece);
     void AddNode(const ClipperLib::PolyNode& node);
     int OwnVertex(const Piece& piece, const IntPoint& p) const;
@@ -488,9 +489,16 @@ void FlatIntersection::ClipPiece(Piece& piece, const GridRect& box, const Paths&
     for (std::uint32_t k = 0; k < piece.faceCount; ++k)
         AddGridTriangles(boards.faces[FaceOf(piece, k)]);
     if (corners.empty()) return;
+    const int triangleCount = static_cast<int>(corners.size() / 3);
+    // A board that is a rectangle on the grid (each board at a square angle) has itself as its
+    // outline; a straight run of the base's outline along it cuts it without the clipper.
+    GridRect rect;
+    const bool isRect = TrianglesFormRect(corners.data(), triangleCount, rect);
     outline.clear();
-    OutlineOfFewTriangles(corners.data(), static_cast<int>(corners.size() / 3), outline);
-    if (outline.empty()) return;
+    if (!isRect) {
+        OutlineOfFewTriangles(corners.data(), triangleCount, outline);
+        if (outline.empty()) return;
+    }
 
     const Paths* clip = &loops;
     if (PointCount(loops) > kFewLoopPoints) {
@@ -509,6 +517,24 @@ void FlatIntersection::ClipPiece(Piece& piece, const GridRect& box, const Paths&
         if (WindingNumber(*clip, x, y) > 0) piece.fate = Piece::Fate::kWhole;
         return;
     }
+    if (isRect) {
+        GridRect kept;
+        switch (CutRectByStraightEdge(*clip, rect, kept)) {
+            case RectCut::kNothing:
+                return;
+            case RectCut::kAll:
+                piece.fate = Piece::Fate::kWhole;
+                return;
+            case RectCut::kPart:
+                piecePolys.Clear();
+                if (!triangulator.Add(RectContour(kept), {}, piecePolys)) failed = true;
+                KeepCut(piece);
+                return;
+            case RectCut::kUnsure:
+                break;
+        }
+        OutlineOfFewTriangles(corners.data(), triangleCount, outline);
+    }
     clipper.Clear();
     clipper.AddPaths(outline, ClipperLib::ptSubject, true);
     clipper.AddPaths(*clip, ClipperLib::ptClip, true);
@@ -522,6 +548,8 @@ void FlatIntersection::ClipPiece(Piece& piece, const GridRect& box, const Paths&
         piece.fate = Piece::Fate::kWhole;
         return;
     }
+    piecePolys.Clear();
+    for (const ClipperLib::PolyNode* node : tree.Childs) AddNode(*node);
     KeepCut(piece);
 }
 
@@ -621,8 +649,6 @@ int FlatIntersection::OwnVertex(const Piece& piece, const IntPoint& p) const {
 }
 
 void FlatIntersection::KeepCut(Piece& piece) {
-    piecePolys.Clear();
-    for (const ClipperLib::PolyNode* node : tree.Childs) AddNode(*node);
     if (piecePolys.triangles.empty()) return;
 
     // Points the board or the base has keep their float positions; new ones sit on the grid.

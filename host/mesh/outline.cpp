@@ -257,4 +257,88 @@ int WindingNumber(const Paths& loops, double x, double y) {
     return w;
 }
 
+bool TrianglesFormRect(const IntPoint* corners, int triangleCount, GridRect& rect) {
+    if (triangleCount != 2) return false;
+    rect = GridRect{};
+    for (int k = 0; k < 6; ++k) rect.Add(corners[k]);
+    if (rect.x0 == rect.x1 || rect.y0 == rect.y1) return false;
+    // Each triangle is three of the four corners; it leaves out one (bit 0: at x1, bit 1: at
+    // y1). Two triangles are the rectangle's halves exactly when they leave out opposite ones.
+    int missing[2];
+    for (int t = 0; t < 2; ++t) {
+        int seen = 0;
+        for (int k = 0; k < 3; ++k) {
+            const IntPoint& p = corners[3 * t + k];
+            if ((p.X != rect.x0 && p.X != rect.x1) || (p.Y != rect.y0 && p.Y != rect.y1)) {
+                return false;
+            }
+            seen |= 1 << ((p.X == rect.x1 ? 1 : 0) | (p.Y == rect.y1 ? 2 : 0));
+        }
+        // Three distinct corners of four (a positive area rules out a repeated one).
+        if (seen == 0xF || __builtin_popcount(static_cast<unsigned>(seen)) != 3) return false;
+        missing[t] = __builtin_ctz(static_cast<unsigned>(~seen & 0xF));
+    }
+    return (missing[0] ^ missing[1]) == 3;
+}
+
+RectCut CutRectByStraightEdge(const Paths& loops, const GridRect& rect, GridRect& kept) {
+    // The one edge that meets rect (bounds included).
+    const IntPoint* ea = nullptr;
+    const IntPoint* eb = nullptr;
+    for (const Path& loop : loops) {
+        const std::size_t n = loop.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const IntPoint& a = loop[i];
+            const IntPoint& b = loop[i + 1 == n ? 0 : i + 1];
+            if (std::max(a.X, b.X) >= rect.x0 && std::min(a.X, b.X) <= rect.x1 &&
+                std::max(a.Y, b.Y) >= rect.y0 && std::min(a.Y, b.Y) <= rect.y1) {
+                if (ea != nullptr) return RectCut::kUnsure;
+                ea = &a;
+                eb = &b;
+            }
+        }
+    }
+    if (ea == nullptr) return RectCut::kUnsure;
+    // It must run past rect at both ends: its ends then lie outside rect, so no other edge
+    // of its loop reaches in beside it.
+    int axis;  // 0: the line x = at, 1: the line y = at
+    cInt at;
+    if (ea->X == eb->X && std::min(ea->Y, eb->Y) < rect.y0 && std::max(ea->Y, eb->Y) > rect.y1) {
+        axis = 0;
+        at = ea->X;
+    } else if (ea->Y == eb->Y && std::min(ea->X, eb->X) < rect.x0 &&
+               std::max(ea->X, eb->X) > rect.x1) {
+        axis = 1;
+        at = ea->Y;
+    } else {
+        return RectCut::kUnsure;
+    }
+    const cInt lo = axis == 0 ? rect.x0 : rect.y0;
+    const cInt hi = axis == 0 ? rect.x1 : rect.y1;
+    // The region on each side of the line within rect, from the winding number half a unit off
+    // it: no grid point and so no edge is there, as the line is the only edge in rect.
+    const double across =
+        axis == 0 ? static_cast<double>(rect.y0) + 0.5 : static_cast<double>(rect.x0) + 0.5;
+    auto insideAt = [&](double along) {
+        return axis == 0 ? WindingNumber(loops, along, across) > 0
+                         : WindingNumber(loops, across, along) > 0;
+    };
+    const bool below = at > lo && insideAt(static_cast<double>(at) - 0.5);
+    const bool above = at < hi && insideAt(static_cast<double>(at) + 0.5);
+    if (below && above) return RectCut::kUnsure;
+    if (!below && !above) return RectCut::kNothing;
+    kept = rect;
+    cInt& end = axis == 0 ? (below ? kept.x1 : kept.x0) : (below ? kept.y1 : kept.y0);
+    end = below ? std::min(end, at) : std::max(end, at);
+    if (kept.x0 == rect.x0 && kept.x1 == rect.x1 && kept.y0 == rect.y0 && kept.y1 == rect.y1) {
+        return RectCut::kAll;
+    }
+    return RectCut::kPart;
+}
+
+Path RectContour(const GridRect& r) {
+    return Path{IntPoint(r.x1, r.y1), IntPoint(r.x0, r.y1), IntPoint(r.x0, r.y0),
+                IntPoint(r.x1, r.y0)};
+}
+
 }  // namespace meshbool

@@ -94,4 +94,19 @@ void CutLoopsToRect(const Paths& loops, const GridRect& rect, Paths& out);
 // The winding number of the loops at (x, y), a point on none of their edges.
 int WindingNumber(const Paths& loops, double x, double y);
 
+// Whether the triangles (three corners each, counter-clockwise, positive area) are the two
+// halves of one axis-aligned rectangle, which is then set in rect.
+bool TrianglesFormRect(const IntPoint* corners, int triangleCount, GridRect& rect);
+
+// What the region of the loops keeps of rect where a single straight edge parallel to an axis
+// runs through it from side to side (a board cut by a straight run of a room's outline):
+// nothing, all of it, or the part set in kept. kUnsure when the loops meet rect in any other way
+// (no edge, more than one, a slanted one) or keep both sides of the edge; the caller then clips
+// in full.
+enum class RectCut { kUnsure, kNothing, kAll, kPart };
+RectCut CutRectByStraightEdge(const Paths& loops, const GridRect& rect, GridRect& kept);
+
+// A rectangle as the clipper gives one: from the corner of highest x and y, counter-clockwise.
+Path RectContour(const GridRect& r);
+
 }  // namespace meshbool
