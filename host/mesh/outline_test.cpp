@@ -1,0 +1,125 @@
+#include "host/mesh/outline.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace meshbool {
+namespace {
+
+struct RectCase {
+    std::string name;
+    std::vector<IntPoint> corners;  // three per triangle
+    bool isRect;
+};
+
+TEST(TrianglesFormRect, OnlyTheTwoHalvesOfOneRectangle) {
+    const IntPoint a(0, 0), b(4, 0), c(4, 3), d(0, 3);
+    const std::vector<RectCase> cases = {
+        {"halves across a-c", {a, b, c, a, c, d}, true},
+        {"halves across b-d, turned", {c, d, b, d, a, b}, true},
+        {"overlapping halves", {a, b, c, a, b, d}, false},
+        {"the same half twice", {a, b, c, b, c, a}, false},
+        {"one triangle", {a, b, c}, false},
+        {"a corner off the box", {a, b, c, a, c, IntPoint(1, 3)}, false},
+        {"a trapezoid", {a, b, IntPoint(3, 3), a, IntPoint(3, 3), d}, false},
+    };
+    for (const RectCase& rc : cases) {
+        GridRect rect;
+        EXPECT_EQ(
+            TrianglesFormRect(rc.corners.data(), static_cast<int>(rc.corners.size() / 3), rect),
+            rc.isRect)
+            << rc.name;
+        if (rc.isRect) {
+            EXPECT_EQ(rect.x0, 0) << rc.name;
+            EXPECT_EQ(rect.y0, 0) << rc.name;
+            EXPECT_EQ(rect.x1, 4) << rc.name;
+            EXPECT_EQ(rect.y1, 3) << rc.name;
+        }
+    }
+}
+
+// Loops of an orthogonal room near the rectangle: a box, optionally notched at a corner
+// (an L), turned either way; sometimes a second one, sometimes a slanted quad.
+Paths RandomLoops(std::mt19937& rng) {
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    Paths loops;
+    const int count = pick(1, 3) == 1 ? 2 : 1;
+    for (int l = 0; l < count; ++l) {
+        const cInt x0 = pick(-12, 12), y0 = pick(-12, 12);
+        const cInt x1 = x0 + pick(1, 24), y1 = y0 + pick(1, 24);
+        Path loop;
+        if (pick(0, 5) == 0) {
+            loop = {IntPoint(x0, y0), IntPoint(x1, y0 + pick(-3, 3)), IntPoint(x1, y1),
+                    IntPoint(x0 + pick(-3, 3), y1)};
+        } else if (pick(0, 2) == 0 && x1 - x0 > 1 && y1 - y0 > 1) {
+            const cInt mx = pick(static_cast<int>(x0) + 1, static_cast<int>(x1) - 1);
+            const cInt my = pick(static_cast<int>(y0) + 1, static_cast<int>(y1) - 1);
+            loop = {IntPoint(x0, y0), IntPoint(x1, y0), IntPoint(x1, my),
+                    IntPoint(mx, my), IntPoint(mx, y1), IntPoint(x0, y1)};
+        } else {
+            loop = {IntPoint(x0, y0), IntPoint(x1, y0), IntPoint(x1, y1), IntPoint(x0, y1)};
+        }
+        if (pick(0, 3) == 0) std::reverse(loop.begin(), loop.end());
+        std::rotate(loop.begin(), loop.begin() + pick(0, static_cast<int>(loop.size()) - 1),
+                    loop.end());
+        loops.push_back(loop);
+    }
+    return loops;
+}
+
+// The cut of a rectangle by a straight run of the outline is what the clipper makes of the
+// board and the loops: the same outcome and, where a part is kept, the same ring point for
+// point (the triangles and their order follow from it).
+TEST(CutRectByStraightEdge, AgreesWithTheClipper) {
+    std::mt19937 rng(12);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::array<int, 4> seen{};
+    ClipperLib::Clipper clipper;
+    for (int trial = 0; trial < 20000; ++trial) {
+        const cInt x0 = pick(-8, 8), y0 = pick(-8, 8);
+        const GridRect board{x0, y0, x0 + pick(1, 10), y0 + pick(1, 10)};
+        const std::array<IntPoint, 4> c = {
+            IntPoint(board.x0, board.y0), IntPoint(board.x1, board.y0),
+            IntPoint(board.x1, board.y1), IntPoint(board.x0, board.y1)};
+        // Either diagonal, starting at any corner: the board's two faces as they may come.
+        const int s = pick(0, 3);
+        auto at = [&](int k) { return c[static_cast<std::size_t>((s + k) % 4)]; };
+        const std::array<IntPoint, 6> corners = {at(0), at(1), at(2), at(0), at(2), at(3)};
+        GridRect rect;
+        ASSERT_TRUE(TrianglesFormRect(corners.data(), 2, rect));
+
+        const Paths loops = RandomLoops(rng);
+        GridRect kept;
+        const RectCut cut = CutRectByStraightEdge(loops, rect, kept);
+        ++seen[static_cast<std::size_t>(cut)];
+        if (cut == RectCut::kUnsure) continue;
+
+        Paths outline;
+        OutlineOfFewTriangles(corners.data(), 2, outline);
+        clipper.Clear();
+        clipper.AddPaths(outline, ClipperLib::ptSubject, true);
+        clipper.AddPaths(loops, ClipperLib::ptClip, true);
+        ClipperLib::PolyTree tree;
+        ASSERT_TRUE(clipper.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero,
+                                    ClipperLib::pftPositive));
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        if (cut == RectCut::kNothing) {
+            EXPECT_EQ(tree.ChildCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(tree.ChildCount(), 1);
+        EXPECT_EQ(tree.Childs[0]->ChildCount(), 0);
+        EXPECT_EQ(tree.Childs[0]->Contour, RectContour(cut == RectCut::kAll ? rect : kept));
+    }
+    // Every outcome came up often enough to mean something.
+    for (int n : seen) EXPECT_GT(n, 200);
+}
+
+}  // namespace
+}  // namespace meshbool
