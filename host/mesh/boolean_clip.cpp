@@ -134,6 +134,10 @@ class FlatIntersection {
     void AddGridTriangles(const Face& f);
     void BuildBase();
     void BuildPieces();
+    // The pieces in one pass where every board's faces follow one another, no face joins two
+    // boards, and a board's faces share their attributes: the common layout, and the same
+    // pieces the general way finds. False, with pieces to be built again, otherwise.
+    bool BuildPiecesInRuns();
     // Also fills pieceBoxes, the pieces' boxes on the grid.
     cInt TileSize(const GridRect& bounds);
     void ClipCrossing(Crossing* begin, Crossing* end, const Paths& loops);
@@ -281,7 +285,56 @@ void FlatIntersection::BuildBase() {
     baseLoops = OutlineOfTriangles(points, triangles);
 }
 
+bool FlatIntersection::BuildPiecesInRuns() {
+    const std::size_t nf = boards.faces.size();
+    std::vector<int>& label = perVertex;  // the piece of each vertex met so far
+    label.assign(boards.verts.size(), -1);
+    pieces.reserve(nf / 2 + 1);
+    for (std::size_t i = 0; i < nf; ++i) {
+        if (!usableBoardFace[i]) continue;
+        const Face& f = boards.faces[i];
+        const int la = label[f.v[0]], lb = label[f.v[1]], lc = label[f.v[2]];
+        const int p = std::max({la, lb, lc});
+        const auto at = static_cast<std::uint32_t>(i);
+        if (p < 0) {
+            Piece piece;
+            piece.firstFace = at;
+            piece.mat = f.getMatID();
+            piece.smGroup = f.smGroup;
+            piece.x0 = piece.x1 = boards.verts[f.v[0]].x;
+            piece.y0 = piece.y1 = boards.verts[f.v[0]].y;
+            pieces.push_back(piece);
+        } else {
+            // A face that joins two boards, a board whose faces are apart or differ: the
+            // general way.
+            if ((la >= 0 && la != p) || (lb >= 0 && lb != p) || (lc >= 0 && lc != p)) {
+                return false;
+            }
+            const Piece& last = pieces.back();
+            if (static_cast<std::size_t>(p) + 1 != pieces.size() ||
+                last.firstFace + last.faceCount != at || last.mat != f.getMatID() ||
+                last.smGroup != f.smGroup) {
+                return false;
+            }
+        }
+        const int id = static_cast<int>(pieces.size()) - 1;
+        Piece& piece = pieces.back();
+        ++piece.faceCount;
+        for (DWORD v : f.v) {
+            label[v] = id;
+            const Point3& q = boards.verts[v];
+            piece.x0 = std::min(piece.x0, q.x);
+            piece.x1 = std::max(piece.x1, q.x);
+            piece.y0 = std::min(piece.y0, q.y);
+            piece.y1 = std::max(piece.y1, q.y);
+        }
+    }
+    return true;
+}
+
 void FlatIntersection::BuildPieces() {
+    if (BuildPiecesInRuns()) return;
+    pieces.clear();
     const std::size_t nv = boards.verts.size();
     const std::size_t nf = boards.faces.size();
     // Faces that share vertices belong together: union-find in which a root always has the

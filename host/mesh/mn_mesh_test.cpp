@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <numbers>
@@ -787,6 +788,63 @@ bool SameMesh(const Mesh& a, const Mesh& b) {
         }
     }
     return true;
+}
+
+// Whether the two meshes hold the same bits: every coordinate, index, flag and group.
+bool SameBits(const Mesh& a, const Mesh& b) {
+    return a.verts.size() == b.verts.size() && a.faces.size() == b.faces.size() &&
+           std::memcmp(a.verts.data(), b.verts.data(), a.verts.size() * sizeof(Point3)) == 0 &&
+           std::memcmp(a.faces.data(), b.faces.data(), a.faces.size() * sizeof(Face)) == 0;
+}
+
+struct LayoutCase {
+    std::string name;
+    void (*arrange)(Mesh& boards);  // changes the plain layout of boards A, B, C
+};
+
+// Boards laid one after another are found in one pass; other layouts take the general way.
+// Both must give the same result: the layout is checked against itself with a face of no
+// area slipped between the last board's faces, which sends everything the general way and
+// changes nothing else.
+TEST(MNMeshBoolean, BoardsInRunsGiveWhatTheGeneralWayGives) {
+    const Mesh base = BaseMesh(RectangleBase(0, 0, 10, 10));
+    // A and B cross the base's side at x = 10 (A at a slant, B square to it); C lies inside.
+    const Mesh plain = BoardMesh(
+        {Hexagon({10.0, 2.0}, 1.5, 0.3), Rect(8, 4, 12, 5), Hexagon({5.0, 5.0}, 1.0, 0.0)});
+    const DWORD firstOfC = 10;
+    const std::size_t facesOfA = 4, facesOfB = 2;
+    const std::vector<LayoutCase> cases = {
+        {"in runs", [](Mesh&) {}},
+        {"a later face joins A and C",
+         [](Mesh& m) {
+             for (Face& f : m.faces) {
+                 f.setMatID(3);
+                 f.setSmGroup(1);
+             }
+             Face join = m.faces[0];
+             join.setVerts(0, firstOfC, firstOfC + 2);
+             m.faces.push_back(join);
+             m.setNumFaces(static_cast<int>(m.faces.size()), true);
+         }},
+        {"A's faces apart",
+         [](Mesh& m) { std::swap(m.faces[facesOfA - 1], m.faces[facesOfA + facesOfB - 1]); }},
+        {"A's faces with two material ids", [](Mesh& m) { m.faces[facesOfA - 1].setMatID(9); }},
+        {"A's faces with two smoothing groups",
+         [](Mesh& m) { m.faces[facesOfA - 1].setSmGroup(4); }},
+    };
+    for (const LayoutCase& c : cases) {
+        Mesh boards = plain;
+        c.arrange(boards);
+        Mesh general = boards;
+        Face flat = general.faces.back();
+        flat.setVerts(firstOfC, firstOfC, firstOfC + 1);
+        general.faces.insert(general.faces.end() - 1, flat);
+        general.setNumFaces(static_cast<int>(general.faces.size()), true);
+
+        const Mesh fast = Intersect(boards, base);
+        EXPECT_GT(fast.getNumFaces(), 8) << c.name;
+        EXPECT_TRUE(SameBits(fast, Intersect(general, base))) << c.name;
+    }
 }
 
 TEST(MNMeshBoolean, BaseWindingAndDegenerateTrianglesDoNotMatter) {
