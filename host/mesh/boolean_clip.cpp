@@ -39,7 +39,7 @@ constexpr float kFarFactor = 2.0f;
 bool FiniteXY(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // Whether the face's corners exist and have finite x and y.
-bool UsableCorners(const Mesh& m, const Face& f) {
+bool UsableCorners(const FlatMesh& m, const Face& f) {
     for (DWORD v : f.v) {
         if (v >= m.verts.size() || !FiniteXY(m.verts[v])) return false;
     }
@@ -121,7 +121,7 @@ struct Cut {
 
 class FlatIntersection {
   public:
-    FlatIntersection(const Mesh& boardMesh, const Mesh& baseMesh)
+    FlatIntersection(const FlatMesh& boardMesh, const FlatMesh& baseMesh)
         : boards(boardMesh), base(baseMesh) {}
 
     // Fills result (empty on entry); false when the clipping failed.
@@ -163,8 +163,8 @@ class FlatIntersection {
     bool IsFar(const Point3& p) const { return std::fabs(p.x) > far || std::fabs(p.y) > far; }
     IntPoint GridPoint(DWORD v) const { return grid.ToGrid(boards.verts[v].x, boards.verts[v].y); }
 
-    const Mesh& boards;
-    const Mesh& base;
+    FlatMesh boards;
+    FlatMesh base;
     float extent = 0.0f;
     float far = 0.0f;  // the half side of the square the grid holds boards in
     FloatGrid grid{1.0f};
@@ -817,7 +817,7 @@ void FlatIntersection::Assemble(Mesh& result) {
 
 }  // namespace
 
-bool IntersectFlat(const Mesh& boards, const Mesh& base, Mesh& result) {
+bool IntersectFlat(const FlatMesh& boards, const FlatMesh& base, Mesh& result) {
     Mesh out;
     bool ok = false;
     try {

@@ -1,13 +1,30 @@
 #include "host/mesh/mn_mesh.h"
 
+#include <utility>
+
 #include "host/mesh/boolean_clip.h"
 
+namespace {
+
+// Only the vertices and faces of a triangle mesh come over.
+void TakeFacesOf(const Mesh& from, Mesh& to) {
+    to = Mesh();
+    to.verts = from.verts;
+    to.faces = from.faces;
+    const int numFaces = to.getNumFaces();
+    to.VertSel().SetSize(to.getNumVerts());
+    to.FaceSel().SetSize(numFaces);
+    to.EdgeSel().SetSize(3 * numFaces);
+}
+
+}  // namespace
+
 MNMesh::MNMesh() = default;
-MNMesh::MNMesh(const Mesh& from) : tri(from) {}
+MNMesh::MNMesh(const Mesh& from) { TakeFacesOf(from, tri); }
 MNMesh::~MNMesh() = default;
 
 void MNMesh::SetFromTri(const Mesh& from) {
-    tri = from;
+    TakeFacesOf(from, tri);
     preparedForBoolean = false;
 }
 
@@ -24,4 +41,5 @@ bool MNMesh::MakeBoolean(MNMesh& a, MNMesh& b, int type, void* /*progress*/) {
     return ok;
 }
 
+// A copy of the whole mesh, so that out keeps the room it has for what comes next.
 void MNMesh::OutToTri(Mesh& out) const { out = tri; }

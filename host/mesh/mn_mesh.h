@@ -1,8 +1,8 @@
 // MNMesh: the host's poly mesh, as the floor modifier uses it: made from a triangle mesh,
 // prepared for a boolean, combined with another by MakeBoolean, and written back as triangles.
+// It holds the vertices and faces (with their flags, smoothing groups and material ids); map
+// channels, selections and caches of the triangle mesh are not carried over.
 #pragma once
-
-#include <memory>
 
 #include "host/mesh/mesh.h"
 
@@ -28,10 +28,11 @@ class MNMesh {
     // over b's faces, each keeping the material id and smoothing group of its face of a.
     // Returns false when the operation could not be carried out.
     bool MakeBoolean(MNMesh& a, MNMesh& b, int type, void* progress = nullptr);
-    // Writes the faces into out as triangles, replacing its content.
+    // Writes the faces into out as triangles, replacing its content: out then holds these
+    // vertices and faces, selections of their sizes with nothing selected, and no map channel.
     void OutToTri(Mesh& out) const;
 
-    // The triangle mesh the poly mesh holds.
+    // The triangle mesh the poly mesh holds, as OutToTri writes it.
     const Mesh& Tri() const { return tri; }
 
   private:

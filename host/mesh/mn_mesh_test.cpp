@@ -947,6 +947,33 @@ TEST(MNMeshBoolean, BoardFacesWithAMissingOrNonFiniteCornerAreSkipped) {
     }
 }
 
+// The poly mesh carries the vertices and faces of the triangle mesh it is made from, and
+// nothing else: what it writes back has them bit for bit, selections of their sizes with
+// nothing selected, and no map channel.
+TEST(MNMesh, CarriesVerticesAndFacesOnly) {
+    Mesh from = BoardMesh({Rect(0, 0, 2, 1), Hexagon({5.0, 5.0}, 1.0, 0.2)});
+    from.setMapSupport(1);
+    from.VertSel().SetAll();
+    from.FaceSel().Set(1);
+    MNMesh made(from);
+    MNMesh set;
+    set.SetFromTri(BoardMesh({Rect(0, 0, 1, 1)}));
+    set.SetFromTri(from);
+    for (const MNMesh* poly : {&made, &set}) {
+        Mesh out = BoardMesh({Rect(0, 0, 1, 1)});
+        out.setMapSupport(1);
+        poly->OutToTri(out);
+        EXPECT_TRUE(SameBits(out, from));
+        EXPECT_EQ(out.VertSel().GetSize(), from.getNumVerts());
+        EXPECT_EQ(out.VertSel().NumberSet(), 0);
+        EXPECT_EQ(out.FaceSel().GetSize(), from.getNumFaces());
+        EXPECT_EQ(out.FaceSel().NumberSet(), 0);
+        EXPECT_EQ(out.EdgeSel().GetSize(), 3 * from.getNumFaces());
+        EXPECT_FALSE(out.mapSupport(0));
+        EXPECT_FALSE(out.mapSupport(1));
+    }
+}
+
 TEST(MNMeshBoolean, OtherOperationsAreNotCarriedOut) {
     MNMesh a(BoardMesh({Rect(1, 1, 2, 2)})), b(BaseMesh(RectangleBase(0, 0, 4, 4)));
     a.PrepForBoolean();
