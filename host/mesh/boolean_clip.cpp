@@ -749,70 +749,64 @@ void FlatIntersection::KeepCut(Piece& piece) {
 }
 
 void FlatIntersection::Assemble(Mesh& result) {
-    // First number the vertices in the order they are first used, then write them: the result
-    // is sized once.
+    // Vertices are numbered in the order the kept faces first use them and written as they
+    // are numbered, faces as they come: one pass over the pieces into arrays sized once.
+    std::size_t faceCount = 0;
+    for (const Piece& piece : pieces) {
+        if (piece.fate == Piece::Fate::kWhole) faceCount += piece.faceCount;
+        if (piece.fate == Piece::Fate::kCut) faceCount += cuts[piece.cut].triangleCount;
+    }
     std::vector<int>& outIndex = perVertex;
     outIndex.assign(boards.verts.size(), -1);
-    std::vector<DWORD> cutOut(cutPoints.size());
-    DWORD vertCount = 0;
-    std::size_t faceCount = 0;
+    // Room for every board vertex and cut point; what is not used is cut off at the end.
+    result.verts.resize(boards.verts.size() + cutPoints.size());
+    result.faces.resize(faceCount);
+    Point3* const verts = result.verts.data();
+    Face* face = result.faces.data();
+    int* const index = outIndex.data();
+    const Point3* const from = boards.verts.data();
+    int vertCount = 0;
     auto number = [&](DWORD v) {
-        if (outIndex[v] < 0) outIndex[v] = static_cast<int>(vertCount++);
+        if (index[v] < 0) {
+            verts[vertCount] = Point3(from[v].x, from[v].y, 0.0f);
+            index[v] = vertCount++;
+        }
+        return static_cast<DWORD>(index[v]);
     };
+    std::vector<DWORD> cutOut;
     for (const Piece& piece : pieces) {
         if (piece.fate == Piece::Fate::kWhole) {
-            for (std::uint32_t k = 0; k < piece.faceCount; ++k) {
-                for (DWORD v : boards.faces[FaceOf(piece, k)].v) number(v);
+            for (std::uint32_t k = 0; k < piece.faceCount; ++k, ++face) {
+                *face = boards.faces[FaceOf(piece, k)];
+                for (DWORD& v : face->v) v = number(v);
             }
-            faceCount += piece.faceCount;
         } else if (piece.fate == Piece::Fate::kCut) {
             const Cut& cut = cuts[piece.cut];
+            cutOut.clear();
             for (std::uint32_t i = cut.firstPoint; i < cut.firstPoint + cut.pointCount; ++i) {
                 const int source = cutPoints[i].source;
                 if (source >= 0) {
-                    number(static_cast<DWORD>(source));
-                    cutOut[i] = static_cast<DWORD>(outIndex[static_cast<std::size_t>(source)]);
+                    cutOut.push_back(number(static_cast<DWORD>(source)));
                 } else {
-                    cutOut[i] = vertCount++;
+                    cutOut.push_back(static_cast<DWORD>(vertCount));
+                    verts[vertCount++] = cutPoints[i].position;
                 }
             }
-            faceCount += cut.triangleCount;
-        }
-    }
-    result.setNumVerts(static_cast<int>(vertCount));
-    result.setNumFaces(static_cast<int>(faceCount));
-    for (std::size_t v = 0; v < outIndex.size(); ++v) {
-        if (outIndex[v] >= 0) {
-            result.verts[static_cast<std::size_t>(outIndex[v])] =
-                Point3(boards.verts[v].x, boards.verts[v].y, 0.0f);
-        }
-    }
-    for (std::size_t i = 0; i < cutPoints.size(); ++i) {
-        if (cutPoints[i].source < 0) result.verts[cutOut[i]] = cutPoints[i].position;
-    }
-    std::size_t at = 0;
-    for (const Piece& piece : pieces) {
-        if (piece.fate == Piece::Fate::kWhole) {
-            for (std::uint32_t k = 0; k < piece.faceCount; ++k) {
-                Face& f = result.faces[at++];
-                f = boards.faces[FaceOf(piece, k)];
-                for (DWORD& v : f.v) v = static_cast<DWORD>(outIndex[v]);
-            }
-        } else if (piece.fate == Piece::Fate::kCut) {
-            const Cut& cut = cuts[piece.cut];
             const Face& model = boards.faces[FaceOf(piece, 0)];
             for (std::uint32_t t = cut.firstTriangle; t < cut.firstTriangle + cut.triangleCount;
-                 ++t) {
+                 ++t, ++face) {
                 const CutTriangle& tri = cutTriangles[t];
-                Face& f = result.faces[at++];
-                f = model;
+                *face = model;
                 for (std::size_t k = 0; k < 3; ++k) {
-                    f.v[k] = cutOut[cut.firstPoint + static_cast<std::uint32_t>(tri.corner[k])];
+                    face->v[k] = cutOut[static_cast<std::size_t>(tri.corner[k])];
                 }
-                f.flags = (f.flags & ~EDGE_ALL) | tri.sidesOnOutline;
+                face->flags = (model.flags & ~EDGE_ALL) | tri.sidesOnOutline;
             }
         }
     }
+    // The selections and caches follow the counts; the content stays.
+    result.setNumVerts(vertCount, true);
+    result.setNumFaces(static_cast<int>(faceCount), true);
 }
 
 }  // namespace
