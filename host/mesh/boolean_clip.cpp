@@ -8,6 +8,7 @@
 #include <exception>
 #include <limits>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "host/mesh/outline.h"
@@ -146,7 +147,8 @@ class FlatIntersection {
     // Keeps the triangles in piecePolys as the piece's cut.
     void KeepCut(Piece& piece);
     void AddNode(const ClipperLib::PolyNode& node);
-    int OwnVertex(const Piece& piece, const IntPoint& p) const;
+    // The board vertex of the piece at p (the first in the piece's corners), or -1.
+    int OwnVertex(const IntPoint& p) const;
     void Assemble(Mesh& result);
 
     std::size_t FaceOf(const Piece& piece, std::uint32_t k) const {
@@ -200,6 +202,7 @@ class FlatIntersection {
     PieceTriangles piecePolys;
     PieceTriangulator triangulator;
     std::vector<const Path*> holes;
+    std::vector<std::pair<IntPoint, DWORD>> ownCorners;  // the cut piece's corners on the grid
 };
 
 bool FlatIntersection::FindExtent() {
@@ -690,19 +693,22 @@ void FlatIntersection::AddNode(const ClipperLib::PolyNode& node) {
     for (const ClipperLib::PolyNode* hole : node.Childs) AddNode(*hole);
 }
 
-int FlatIntersection::OwnVertex(const Piece& piece, const IntPoint& p) const {
-    for (std::uint32_t k = 0; k < piece.faceCount; ++k) {
-        const Face& f = boards.faces[FaceOf(piece, k)];
-        for (DWORD v : f.v) {
-            // A corner beyond the square is on no grid point.
-            if (!IsFar(boards.verts[v]) && GridPoint(v) == p) return static_cast<int>(v);
-        }
+int FlatIntersection::OwnVertex(const IntPoint& p) const {
+    for (const auto& [at, v] : ownCorners) {
+        if (at == p) return static_cast<int>(v);
     }
     return -1;
 }
 
 void FlatIntersection::KeepCut(Piece& piece) {
     if (piecePolys.triangles.empty()) return;
+    ownCorners.clear();
+    for (std::uint32_t k = 0; k < piece.faceCount; ++k) {
+        for (DWORD v : boards.faces[FaceOf(piece, k)].v) {
+            // A corner beyond the square is on no grid point.
+            if (!IsFar(boards.verts[v])) ownCorners.emplace_back(GridPoint(v), v);
+        }
+    }
 
     // Points the board or the base has keep their float positions; new ones sit on the grid.
     Cut cut{static_cast<std::uint32_t>(cutPoints.size()),
@@ -710,7 +716,7 @@ void FlatIntersection::KeepCut(Piece& piece) {
             static_cast<std::uint32_t>(cutTriangles.size()),
             static_cast<std::uint32_t>(piecePolys.triangles.size())};
     for (const IntPoint& p : piecePolys.points) {
-        CutPoint point{Point3(grid.ToFloat(p.X), grid.ToFloat(p.Y), 0.0f), OwnVertex(piece, p)};
+        CutPoint point{Point3(grid.ToFloat(p.X), grid.ToFloat(p.Y), 0.0f), OwnVertex(p)};
         if (point.source >= 0) {
             const Point3& own = boards.verts[static_cast<std::size_t>(point.source)];
             point.position = Point3(own.x, own.y, 0.0f);
