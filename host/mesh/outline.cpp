@@ -259,26 +259,30 @@ int WindingNumber(const Paths& loops, double x, double y) {
 
 bool TrianglesFormRect(const IntPoint* corners, int triangleCount, GridRect& rect) {
     if (triangleCount != 2) return false;
-    rect = GridRect{};
-    for (int k = 0; k < 6; ++k) rect.Add(corners[k]);
-    if (rect.x0 == rect.x1 || rect.y0 == rect.y1) return false;
+    cInt x0 = corners[0].X, x1 = x0, y0 = corners[0].Y, y1 = y0;
+    for (int k = 1; k < 6; ++k) {
+        x0 = std::min(x0, corners[k].X);
+        x1 = std::max(x1, corners[k].X);
+        y0 = std::min(y0, corners[k].Y);
+        y1 = std::max(y1, corners[k].Y);
+    }
+    if (x0 == x1 || y0 == y1) return false;
     // Each triangle is three of the four corners; it leaves out one (bit 0: at x1, bit 1: at
     // y1). Two triangles are the rectangle's halves exactly when they leave out opposite ones.
-    int missing[2];
-    for (int t = 0; t < 2; ++t) {
-        int seen = 0;
-        for (int k = 0; k < 3; ++k) {
-            const IntPoint& p = corners[3 * t + k];
-            if ((p.X != rect.x0 && p.X != rect.x1) || (p.Y != rect.y0 && p.Y != rect.y1)) {
-                return false;
-            }
-            seen |= 1 << ((p.X == rect.x1 ? 1 : 0) | (p.Y == rect.y1 ? 2 : 0));
-        }
-        // Three distinct corners of four (a positive area rules out a repeated one).
-        if (seen == 0xF || __builtin_popcount(static_cast<unsigned>(seen)) != 3) return false;
-        missing[t] = __builtin_ctz(static_cast<unsigned>(~seen & 0xF));
+    unsigned seen[2] = {0, 0};
+    for (int k = 0; k < 6; ++k) {
+        const IntPoint& p = corners[k];
+        const bool atX0 = p.X == x0, atX1 = p.X == x1, atY0 = p.Y == y0, atY1 = p.Y == y1;
+        if (!(atX0 || atX1) || !(atY0 || atY1)) return false;
+        seen[k / 3] |= 1u << ((atX1 ? 1 : 0) | (atY1 ? 2 : 0));
     }
-    return (missing[0] ^ missing[1]) == 3;
+    // Three distinct corners of four each (a positive area rules out a repeated one).
+    if (__builtin_popcount(seen[0]) != 3 || __builtin_popcount(seen[1]) != 3) return false;
+    const unsigned missing0 = static_cast<unsigned>(__builtin_ctz(~seen[0] & 0xFu));
+    const unsigned missing1 = static_cast<unsigned>(__builtin_ctz(~seen[1] & 0xFu));
+    if ((missing0 ^ missing1) != 3) return false;
+    rect = GridRect{x0, y0, x1, y1};
+    return true;
 }
 
 RectCut CutRectByStraightEdge(const Paths& loops, const GridRect& rect, GridRect& kept) {
