@@ -2,7 +2,7 @@
 // vertices, joined to the faces' old boundary by side quads; the bevel then moves vertices
 // along per-vertex directions.
 #include <algorithm>
-#include <bit>
+#include <cassert>
 #include <cstddef>
 #include <limits>
 #include <vector>
@@ -14,6 +14,10 @@ namespace {
 
 constexpr DWORD kNoVertex = std::numeric_limits<DWORD>::max();
 
+// Boundary edges in a face's three edge bits (a table: a popcount is a library call on the
+// processors this builds for).
+constexpr int kEdgeCount[8] = {0, 1, 1, 2, 1, 2, 2, 3};
+
 }  // namespace
 
 void MeshDelta::ExtrudeFaces(Mesh& m, const BitArray& faces, void* /*edgeList*/) {
@@ -23,88 +27,125 @@ void MeshDelta::ExtrudeFaces(Mesh& m, const BitArray& faces, void* /*edgeList*/)
     // (SetFaces' list is a temporary: the boundary keeps its own copy of it.)
     const std::vector<int>& capFaces = caps->faces;
     const std::vector<unsigned char>& boundary = caps->edges;
-    const std::size_t numVerts = m.verts.size();
+
+    // What Apply will add: two side faces per boundary edge, after the faces created so far.
+    // The span of the vertices the caps use bounds the copies and the table that numbers them.
+    DWORD low = std::numeric_limits<DWORD>::max(), high = 0;
+    int sides = 0;
+    for (std::size_t k = 0; k < capFaces.size(); ++k) {
+        const Face& cap = m.faces[static_cast<std::size_t>(capFaces[k])];
+        low = std::min({low, cap.v[0], cap.v[1], cap.v[2]});
+        high = std::max({high, cap.v[0], cap.v[1], cap.v[2]});
+        sides += kEdgeCount[boundary[k] & 7u];
+    }
+    sidesAt = fCreate.size();
+    sideFaces = 2 * sides;
+    fRemapVerts.clear();
+    remapFirst = 0;
+    if (capFaces.empty()) return;
+    assert(high < m.verts.size() && "a face uses a missing vertex");
 
     // One copy per vertex that a face of the set uses, in vertex order, at the same position.
-    fRemapVerts.assign(numVerts, kNoVertex);
-    int copies = 0;
-    // The span of the vertices the set uses: the only ones the copying visits.
-    DWORD low = static_cast<DWORD>(numVerts), high = 0;
+    remapFirst = low;
+    const std::size_t span = static_cast<std::size_t>(high - low) + 1;
+    fRemapVerts.assign(span, kNoVertex);
     for (int f : capFaces) {
-        for (DWORD v : m.faces[static_cast<std::size_t>(f)].v) {
-            copies += fRemapVerts[v] == kNoVertex;
-            fRemapVerts[v] = 0;
-            low = std::min(low, v);
-            high = std::max(high, v);
-        }
+        for (DWORD v : m.faces[static_cast<std::size_t>(f)].v) fRemapVerts[v - low] = 0;
     }
+    // The copies go in runs of consecutive vertices (one run when the caps use every vertex of
+    // their span), so vClone grows without first being cleared.
+    vClone.Resize(vClone.Count() + static_cast<int>(span));
     DWORD next = static_cast<DWORD>(inVNum + vClone.Count());
-    const int firstCopy = vClone.Count();
-    vClone.SetCount(firstCopy + copies);
-    Point3* copy = vClone.data() + firstCopy;
-    for (std::size_t v = low; v <= high && v < numVerts; ++v) {
-        if (fRemapVerts[v] == kNoVertex) continue;
-        *copy++ = m.verts[v];
-        fRemapVerts[v] = next++;
+    const Point3* from = m.verts.data() + low;
+    for (std::size_t i = 0; i < span;) {
+        if (fRemapVerts[i] == kNoVertex) {
+            ++i;
+            continue;
+        }
+        const std::size_t run = i;
+        for (; i < span && fRemapVerts[i] != kNoVertex; ++i) fRemapVerts[i] = next++;
+        vClone.Append(static_cast<int>(i - run), from + run);
     }
+}
 
-    std::size_t sides = 0;
-    for (unsigned char edges : boundary) sides += static_cast<std::size_t>(std::popcount(edges));
-
-    bool anyMap = false;
-    for (int c = 0; c < m.getNumMaps(); ++c) anyMap = anyMap || m.mapSupport(c);
-    std::size_t created = fCreate.size();
-    fCreate.resize(created + 2 * sides);
-    if (anyMap) mapSources.reserve(mapSources.size() + 2 * sides);
+void MeshDelta::AppendSides(Mesh& m, bool moveCaps) const {
+    // Grown once; every new face is written below.
+    std::size_t next = m.faces.size();
+    m.faces.resize(next + static_cast<std::size_t>(sideFaces));
+    Face* faces = m.faces.data();
+    const std::vector<int>& capFaces = caps->faces;
+    const std::vector<unsigned char>& boundary = caps->edges;
+    const DWORD* copies = fRemapVerts.data();
+    const DWORD first = remapFirst;
     for (std::size_t k = 0; k < capFaces.size(); ++k) {
+        Face& cap = faces[capFaces[k]];
+        const DWORD corner[3] = {cap.v[0], cap.v[1], cap.v[2]};
+        const DWORD copy[3] = {copies[corner[0] - first], copies[corner[1] - first],
+                               copies[corner[2] - first]};
+        if (moveCaps) cap.setVerts(copy[0], copy[1], copy[2]);
         const unsigned edges = boundary[k];
         if (edges == 0) continue;
-        const int f = capFaces[k];
-        const Face& cap = m.faces[static_cast<std::size_t>(f)];
-        for (int i = 0; i < 3; ++i) {
-            if (!(edges & (1u << i))) continue;
-            const int j = (i + 1) % 3;
-            const DWORD a = cap.v[i];
-            const DWORD b = cap.v[j];
-            // The quad (a, b, b', a') runs along the cap's edge a -> b and back over the copies,
-            // so that it faces away from the cap's interior and meets the cap's edge b' -> a'
-            // the other way. Its two triangles split it along a - b', as FCreateQuad does, and
-            // take the cap's smoothing group and material id.
-            Face& lower = fCreate[created];
-            lower.setVerts(a, b, fRemapVerts[b]);
-            lower.setEdgeVisFlags(1, 1, 0);
-            Face& upper = fCreate[created + 1];
-            upper.setVerts(a, fRemapVerts[b], fRemapVerts[a]);
-            upper.setEdgeVisFlags(0, 1, 1);
-            for (Face* side : {&lower, &upper}) {
-                side->setSmGroup(cap.getSmGroup());
-                side->setMatID(cap.getMatID());
-            }
-            // Cap corners under the triangles' corners: (i, j, j) and (i, j, i).
-            if (anyMap) {
-                const int side = static_cast<int>(created);
-                mapSources.push_back({side, f, {i, j, j}});
-                mapSources.push_back({side + 1, f, {i, j, i}});
-            }
-            created += 2;
+        // The sides take the cap's smoothing group and material id.
+        Face side;
+        side.setSmGroup(cap.getSmGroup());
+        side.setMatID(cap.getMatID());
+        // The quad (a, b, b', a') runs along the cap's edge a -> b and back over the copies, so
+        // that it faces away from the cap's interior and meets the cap's edge b' -> a' the other
+        // way. Its two triangles split it along a - b', as FCreateQuad does.
+        const auto quad = [&](int i, int j) {
+            side.setVerts(corner[i], corner[j], copy[j]);
+            side.setEdgeVisFlags(1, 1, 0);
+            faces[next++] = side;
+            side.setVerts(corner[i], copy[j], copy[i]);
+            side.setEdgeVisFlags(0, 1, 1);
+            faces[next++] = side;
+        };
+        if (edges & 1u) quad(0, 1);
+        if (edges & 2u) quad(1, 2);
+        if (edges & 4u) quad(2, 0);
+    }
+}
+
+void MeshDelta::MoveCaps(Mesh& m) const {
+    // A corner that a renumbering moved off the vertices the caps used keeps its vertex.
+    for (int f : caps->faces) {
+        for (DWORD& v : m.faces[static_cast<std::size_t>(f)].v) {
+            const std::size_t i = static_cast<std::size_t>(v - remapFirst);
+            if (i < fRemapVerts.size() && fRemapVerts[i] != kNoVertex) v = fRemapVerts[i];
         }
     }
 }
 
 void MeshDelta::Bevel(Mesh& /*m*/, const BitArray& verts, float outline, Tab<Point3>* odir,
                       float height, Tab<Point3>* hdir) {
+    // The offsets are computed now (the tables may be gone by Apply) and kept in the order of
+    // the set's vertices, which Apply walks again: no vertex index per move.
+    FlushBevel();
     const int count = std::min(verts.GetSize(), outVNum());
     const int heights = hdir ? hdir->Count() : 0;
     const int outlines = odir ? odir->Count() : 0;
     const Point3* heightDirs = hdir ? hdir->data() : nullptr;
     const Point3* outlineDirs = odir ? odir->data() : nullptr;
-    // The moves are appended here rather than through Move, one call per vertex being most of
-    // the cost of a bevel of every cap vertex.
-    vMove.reserve(vMove.size() + static_cast<std::size_t>(verts.NumberSet()));
+    bevelOffsets.resize(static_cast<std::size_t>(verts.NumberSet()));
+    Point3* out = bevelOffsets.data();
     verts.ForEachSet(count, [&](int v) {
         Point3 offset = Point3::Origin;
         if (v < heights) offset += heightDirs[v] * height;
         if (v < outlines) offset += outlineDirs[v] * outline;
-        vMove.emplace_back(v, offset);
+        *out++ = offset;
     });
+    // Bits at and past count were counted but not visited.
+    bevelOffsets.resize(static_cast<std::size_t>(out - bevelOffsets.data()));
+    if (bevelOffsets.empty()) return;
+    bevelVerts = verts;
+    bevelEnd = count;
+}
+
+void MeshDelta::FlushBevel() {
+    if (bevelOffsets.empty()) return;
+    std::size_t k = 0;
+    bevelVerts.ForEachSet(bevelEnd, [&](int v) { vMove.emplace_back(v, bevelOffsets[k++]); });
+    bevelOffsets.clear();
+    bevelVerts.SetSize(0);
+    bevelEnd = 0;
 }

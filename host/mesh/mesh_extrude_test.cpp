@@ -94,8 +94,8 @@ void PlainExtrude(Mesh& m, const BitArray& set) {
 }
 
 // The bevel as its contract gives it.
-void PlainBevel(Mesh& m, const BitArray& set, float outline, const Tab<Point3>* odir,
-                float height, const Tab<Point3>* hdir) {
+void PlainBevel(Mesh& m, const BitArray& set, float outline, const Tab<Point3>* odir, float height,
+                const Tab<Point3>* hdir) {
     for (int v = 0; v < m.getNumVerts() && v < set.GetSize(); ++v) {
         if (!set[v]) continue;
         Point3 offset = Point3::Origin;
