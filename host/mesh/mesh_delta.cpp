@@ -91,8 +91,7 @@ void MeshDelta::ClearAllOps() {
     defaultMapChannels = 0;
     vSet.clear();
     vMove.clear();
-    bevelVerts.SetSize(0);
-    bevelEnd = 0;
+    bevelRuns.clear();
     bevelOffsets.clear();
     vRemap.clear();
     caps.reset();
@@ -171,10 +170,10 @@ void MeshDelta::Apply(Mesh& m) {
     }
     for (const auto& [v, p] : vSet) m.verts[static_cast<std::size_t>(v)] = p;
     for (const auto& [v, offset] : vMove) m.verts[static_cast<std::size_t>(v)] += offset;
-    if (!bevelOffsets.empty()) {
-        Point3* verts = m.verts.data();
-        const Point3* offset = bevelOffsets.data();
-        bevelVerts.ForEachSet(bevelEnd, [&](int v) { verts[v] += *offset++; });
+    const Point3* offset = bevelOffsets.data();
+    for (const VertexRun& run : bevelRuns) {
+        Point3* verts = m.verts.data() + run.first;
+        for (int i = 0; i < run.count; ++i) verts[i] += *offset++;
     }
 
     m.faces.reserve(oldFaces + static_cast<std::size_t>(CreatedFaces()));

@@ -110,11 +110,14 @@ class MeshDelta {
     std::vector<std::pair<int, Point3>> vSet;
     // (vertex, offset) pairs added at Apply.
     std::vector<std::pair<int, Point3>> vMove;
-    // The last bevel, added at Apply after vMove: the vertices of bevelVerts below bevelEnd,
-    // in increasing order, move by bevelOffsets in turn. Kept apart from vMove to save its
-    // vertex indices; empty for none.
-    BitArray bevelVerts;
-    int bevelEnd = 0;
+    // The last bevel, added at Apply after vMove: the runs of consecutive vertices it moves,
+    // in increasing order, and their offsets one after the other. Kept apart from vMove to
+    // save a vertex index per move (a bevel of an extrusion's caps is one run); empty for none.
+    struct VertexRun {
+        int first;
+        int count;
+    };
+    std::vector<VertexRun> bevelRuns;
     std::vector<Point3> bevelOffsets;
     // Where each mesh vertex goes in the corners of the mesh's faces; empty for no change.
     std::vector<DWORD> vRemap;

@@ -70,40 +70,42 @@ void MeshDelta::ExtrudeFaces(Mesh& m, const BitArray& faces, void* /*edgeList*/)
 
 void MeshDelta::AppendSides(Mesh& m, bool moveCaps) const {
     // Grown once; every new face is written below.
-    std::size_t next = m.faces.size();
-    m.faces.resize(next + static_cast<std::size_t>(sideFaces));
+    const std::size_t oldSize = m.faces.size();
+    m.faces.resize(oldSize + static_cast<std::size_t>(sideFaces));
     Face* faces = m.faces.data();
+    Face* out = faces + oldSize;
     const std::vector<int>& capFaces = caps->faces;
-    const std::vector<unsigned char>& boundary = caps->edges;
+    const unsigned char* boundary = caps->edges.data();
     const DWORD* copies = fRemapVerts.data();
     const DWORD first = remapFirst;
     for (std::size_t k = 0; k < capFaces.size(); ++k) {
         Face& cap = faces[capFaces[k]];
-        const DWORD corner[3] = {cap.v[0], cap.v[1], cap.v[2]};
-        const DWORD copy[3] = {copies[corner[0] - first], copies[corner[1] - first],
-                               copies[corner[2] - first]};
-        if (moveCaps) cap.setVerts(copy[0], copy[1], copy[2]);
+        const DWORD a0 = cap.v[0], a1 = cap.v[1], a2 = cap.v[2];
+        const DWORD c0 = copies[a0 - first], c1 = copies[a1 - first], c2 = copies[a2 - first];
+        if (moveCaps) cap.setVerts(c0, c1, c2);
         const unsigned edges = boundary[k];
         if (edges == 0) continue;
         // The sides take the cap's smoothing group and material id.
-        Face side;
-        side.setSmGroup(cap.getSmGroup());
-        side.setMatID(cap.getMatID());
+        const DWORD smGroup = cap.smGroup;
+        const DWORD matID = cap.flags & FACE_MATID_MASK;
         // The quad (a, b, b', a') runs along the cap's edge a -> b and back over the copies, so
         // that it faces away from the cap's interior and meets the cap's edge b' -> a' the other
-        // way. Its two triangles split it along a - b', as FCreateQuad does.
-        const auto quad = [&](int i, int j) {
-            side.setVerts(corner[i], corner[j], copy[j]);
-            side.setEdgeVisFlags(1, 1, 0);
-            faces[next++] = side;
-            side.setVerts(corner[i], copy[j], copy[i]);
-            side.setEdgeVisFlags(0, 1, 1);
-            faces[next++] = side;
+        // way. Its two triangles split it along a - b', as FCreateQuad does: (a, b, b') shows
+        // its edges a-b and b-b', (a, b', a') its edges b'-a' and a'-a.
+        const auto quad = [&](DWORD a, DWORD b, DWORD copyA, DWORD copyB) {
+            out[0].setVerts(a, b, copyB);
+            out[0].smGroup = smGroup;
+            out[0].flags = matID | EDGE_A | EDGE_B;
+            out[1].setVerts(a, copyB, copyA);
+            out[1].smGroup = smGroup;
+            out[1].flags = matID | EDGE_B | EDGE_C;
+            out += 2;
         };
-        if (edges & 1u) quad(0, 1);
-        if (edges & 2u) quad(1, 2);
-        if (edges & 4u) quad(2, 0);
+        if (edges & 1u) quad(a0, a1, c0, c1);
+        if (edges & 2u) quad(a1, a2, c1, c2);
+        if (edges & 4u) quad(a2, a0, c2, c0);
     }
+    assert(out == faces + oldSize + sideFaces);
 }
 
 void MeshDelta::MoveCaps(Mesh& m) const {
@@ -119,7 +121,7 @@ void MeshDelta::MoveCaps(Mesh& m) const {
 void MeshDelta::Bevel(Mesh& /*m*/, const BitArray& verts, float outline, Tab<Point3>* odir,
                       float height, Tab<Point3>* hdir) {
     // The offsets are computed now (the tables may be gone by Apply) and kept in the order of
-    // the set's vertices, which Apply walks again: no vertex index per move.
+    // the set's vertices, with the runs of consecutive vertices they belong to.
     FlushBevel();
     const int count = std::min(verts.GetSize(), outVNum());
     const int heights = hdir ? hdir->Count() : 0;
@@ -128,24 +130,28 @@ void MeshDelta::Bevel(Mesh& /*m*/, const BitArray& verts, float outline, Tab<Poi
     const Point3* outlineDirs = odir ? odir->data() : nullptr;
     bevelOffsets.resize(static_cast<std::size_t>(verts.NumberSet()));
     Point3* out = bevelOffsets.data();
+    VertexRun run{0, 0};
     verts.ForEachSet(count, [&](int v) {
         Point3 offset = Point3::Origin;
         if (v < heights) offset += heightDirs[v] * height;
         if (v < outlines) offset += outlineDirs[v] * outline;
         *out++ = offset;
+        if (v != run.first + run.count) {
+            if (run.count > 0) bevelRuns.push_back(run);
+            run = {v, 0};
+        }
+        ++run.count;
     });
+    if (run.count > 0) bevelRuns.push_back(run);
     // Bits at and past count were counted but not visited.
     bevelOffsets.resize(static_cast<std::size_t>(out - bevelOffsets.data()));
-    if (bevelOffsets.empty()) return;
-    bevelVerts = verts;
-    bevelEnd = count;
 }
 
 void MeshDelta::FlushBevel() {
-    if (bevelOffsets.empty()) return;
     std::size_t k = 0;
-    bevelVerts.ForEachSet(bevelEnd, [&](int v) { vMove.emplace_back(v, bevelOffsets[k++]); });
+    for (const VertexRun& run : bevelRuns) {
+        for (int i = 0; i < run.count; ++i) vMove.emplace_back(run.first + i, bevelOffsets[k++]);
+    }
+    bevelRuns.clear();
     bevelOffsets.clear();
-    bevelVerts.SetSize(0);
-    bevelEnd = 0;
 }
