@@ -96,7 +96,6 @@ void MeshDelta::ClearAllOps() {
     vRemap.clear();
     caps.reset();
     fRemapVerts.clear();
-    remapFirst = 0;
     sideFaces = 0;
     sidesAt = 0;
     fDelete.SetSize(0);

@@ -122,13 +122,11 @@ class MeshDelta {
     // Where each mesh vertex goes in the corners of the mesh's faces; empty for no change.
     std::vector<DWORD> vRemap;
     // The caps of an extrusion (caps->faces) and their boundary: mesh faces that take their
-    // corners through fRemapVerts (indexed by mesh vertex - remapFirst; the vertices the caps
-    // use lie in that span), after vRemap, and become selected. Null for none. Each boundary
-    // edge of a cap gets two side faces at Apply: sideFaces in all, created after sidesAt of
-    // fCreate's faces.
+    // corners through fRemapVerts (indexed by mesh vertex), after vRemap, and become selected. Null
+    // for none. Each boundary edge of a cap gets two side faces at Apply: sideFaces in all, created
+    // after sidesAt of fCreate's faces.
     std::shared_ptr<const mesh_topology::FaceSetBoundary> caps;
     std::vector<DWORD> fRemapVerts;
-    DWORD remapFirst = 0;
     int sideFaces = 0;
     std::size_t sidesAt = 0;
     // Mesh faces and vertices to delete; empty for none.

@@ -28,43 +28,39 @@ void MeshDelta::ExtrudeFaces(Mesh& m, const BitArray& faces, void* /*edgeList*/)
     const std::vector<int>& capFaces = caps->faces;
     const std::vector<unsigned char>& boundary = caps->edges;
 
-    // What Apply will add: two side faces per boundary edge, after the faces created so far.
-    // The span of the vertices the caps use bounds the copies and the table that numbers them.
+    // What Apply will add: two side faces per boundary edge, after the faces created so far,
+    // and one copy per vertex that a face of the set uses, in vertex order, at the same
+    // position. The span of the vertices the caps use bounds the walk that numbers the copies.
+    const std::size_t numVerts = m.verts.size();
+    fRemapVerts.assign(numVerts, kNoVertex);
+    DWORD* copyOf = fRemapVerts.data();
     DWORD low = std::numeric_limits<DWORD>::max(), high = 0;
     int sides = 0;
     for (std::size_t k = 0; k < capFaces.size(); ++k) {
         const Face& cap = m.faces[static_cast<std::size_t>(capFaces[k])];
+        assert(cap.v[0] < numVerts && cap.v[1] < numVerts && cap.v[2] < numVerts &&
+               "a face uses a missing vertex");
+        copyOf[cap.v[0]] = copyOf[cap.v[1]] = copyOf[cap.v[2]] = 0;
         low = std::min({low, cap.v[0], cap.v[1], cap.v[2]});
         high = std::max({high, cap.v[0], cap.v[1], cap.v[2]});
         sides += kEdgeCount[boundary[k] & 7u];
     }
     sidesAt = fCreate.size();
     sideFaces = 2 * sides;
-    fRemapVerts.clear();
-    remapFirst = 0;
     if (capFaces.empty()) return;
-    assert(high < m.verts.size() && "a face uses a missing vertex");
 
-    // One copy per vertex that a face of the set uses, in vertex order, at the same position.
-    remapFirst = low;
-    const std::size_t span = static_cast<std::size_t>(high - low) + 1;
-    fRemapVerts.assign(span, kNoVertex);
-    for (int f : capFaces) {
-        for (DWORD v : m.faces[static_cast<std::size_t>(f)].v) fRemapVerts[v - low] = 0;
-    }
     // The copies go in runs of consecutive vertices (one run when the caps use every vertex of
     // their span), so vClone grows without first being cleared.
-    vClone.Resize(vClone.Count() + static_cast<int>(span));
+    vClone.Resize(vClone.Count() + static_cast<int>(high - low + 1));
     DWORD next = static_cast<DWORD>(inVNum + vClone.Count());
-    const Point3* from = m.verts.data() + low;
-    for (std::size_t i = 0; i < span;) {
-        if (fRemapVerts[i] == kNoVertex) {
-            ++i;
+    for (std::size_t v = low; v <= high;) {
+        if (copyOf[v] == kNoVertex) {
+            ++v;
             continue;
         }
-        const std::size_t run = i;
-        for (; i < span && fRemapVerts[i] != kNoVertex; ++i) fRemapVerts[i] = next++;
-        vClone.Append(static_cast<int>(i - run), from + run);
+        const std::size_t run = v;
+        for (; v <= high && copyOf[v] != kNoVertex; ++v) copyOf[v] = next++;
+        vClone.Append(static_cast<int>(v - run), m.verts.data() + run);
     }
 }
 
@@ -77,11 +73,10 @@ void MeshDelta::AppendSides(Mesh& m, bool moveCaps) const {
     const std::vector<int>& capFaces = caps->faces;
     const unsigned char* boundary = caps->edges.data();
     const DWORD* copies = fRemapVerts.data();
-    const DWORD first = remapFirst;
     for (std::size_t k = 0; k < capFaces.size(); ++k) {
         Face& cap = faces[capFaces[k]];
         const DWORD a0 = cap.v[0], a1 = cap.v[1], a2 = cap.v[2];
-        const DWORD c0 = copies[a0 - first], c1 = copies[a1 - first], c2 = copies[a2 - first];
+        const DWORD c0 = copies[a0], c1 = copies[a1], c2 = copies[a2];
         if (moveCaps) cap.setVerts(c0, c1, c2);
         const unsigned edges = boundary[k];
         if (edges == 0) continue;
@@ -112,8 +107,7 @@ void MeshDelta::MoveCaps(Mesh& m) const {
     // A corner that a renumbering moved off the vertices the caps used keeps its vertex.
     for (int f : caps->faces) {
         for (DWORD& v : m.faces[static_cast<std::size_t>(f)].v) {
-            const std::size_t i = static_cast<std::size_t>(v - remapFirst);
-            if (i < fRemapVerts.size() && fRemapVerts[i] != kNoVertex) v = fRemapVerts[i];
+            if (v < fRemapVerts.size() && fRemapVerts[v] != kNoVertex) v = fRemapVerts[v];
         }
     }
 }
