@@ -122,14 +122,8 @@ void MeshDelta::Bevel(Mesh& /*m*/, const BitArray& verts, float outline, Tab<Poi
     const int outlines = odir ? odir->Count() : 0;
     const Point3* heightDirs = hdir ? hdir->data() : nullptr;
     const Point3* outlineDirs = odir ? odir->data() : nullptr;
-    bevelOffsets.resize(static_cast<std::size_t>(verts.NumberSet()));
-    Point3* out = bevelOffsets.data();
     VertexRun run{0, 0};
     verts.ForEachSet(count, [&](int v) {
-        Point3 offset = Point3::Origin;
-        if (v < heights) offset += heightDirs[v] * height;
-        if (v < outlines) offset += outlineDirs[v] * outline;
-        *out++ = offset;
         if (v != run.first + run.count) {
             if (run.count > 0) bevelRuns.push_back(run);
             run = {v, 0};
@@ -137,8 +131,29 @@ void MeshDelta::Bevel(Mesh& /*m*/, const BitArray& verts, float outline, Tab<Poi
         ++run.count;
     });
     if (run.count > 0) bevelRuns.push_back(run);
-    // Bits at and past count were counted but not visited.
-    bevelOffsets.resize(static_cast<std::size_t>(out - bevelOffsets.data()));
+    std::size_t moved = 0;
+    for (const VertexRun& r : bevelRuns) moved += static_cast<std::size_t>(r.count);
+    bevelOffsets.resize(moved);
+    Point3* out = bevelOffsets.data();
+    for (const VertexRun& r : bevelRuns) {
+        const int end = r.first + r.count;
+        // Where both tables reach, each vertex takes both terms; past either one, only the
+        // other (same sums, in the same order, as with the tests inside the loop).
+        const int both = std::min({end, heights, outlines});
+        int v = r.first;
+        for (; v < both; ++v) {
+            Point3 offset = Point3::Origin;
+            offset += heightDirs[v] * height;
+            offset += outlineDirs[v] * outline;
+            *out++ = offset;
+        }
+        for (; v < end; ++v) {
+            Point3 offset = Point3::Origin;
+            if (v < heights) offset += heightDirs[v] * height;
+            if (v < outlines) offset += outlineDirs[v] * outline;
+            *out++ = offset;
+        }
+    }
 }
 
 void MeshDelta::FlushBevel() {
