@@ -404,14 +404,15 @@ void ApplyShares(const Mesh& mesh, const OutlineMoves& moves, Tab<Point3>& dirs)
     }
 }
 
-// LimitOutlineDirs over the selected faces of the mesh and their unit normals (as
-// Mesh::FaceNormal gives them).
+// LimitOutlineDirs over the selected faces of the mesh, their unit normals (as
+// Mesh::FaceNormal gives them) and their boundary edges (as FaceSetBoundary::edges).
 void LimitOverSelected(const Mesh& mesh, const std::vector<int>& selected,
-                       const std::vector<Point3>& normals, float outline, Tab<Point3>& dirs) {
+                       const std::vector<Point3>& normals,
+                       const std::vector<unsigned char>& boundary, float outline,
+                       Tab<Point3>& dirs) {
     // An inset beyond single precision moves every vertex to no number; the floor leaves such
     // boards out, and there is nothing to limit.
     if (!(outline < 0.0f) || !std::isfinite(outline)) return;
-    const std::vector<unsigned char> boundary = SelectedBoundary(mesh, selected);
 
     // A face that keeps its side with every full move, among faces that all do, is never
     // touched by the search; only the groups of faces joined by shared vertices to one that may
@@ -440,12 +441,13 @@ void LimitOutlineDirs(const Mesh& mesh, float outline, Tab<Point3>& dirs) {
     std::vector<Point3> normals(selected.size());
     for (std::size_t k = 0; k < selected.size(); ++k)
         normals[k] = mesh.FaceNormal(selected[k], true);
-    LimitOverSelected(mesh, selected, normals, outline, dirs);
+    LimitOverSelected(mesh, selected, normals, SelectedBoundary(mesh, selected), outline, dirs);
 }
 
 void LimitOutlineDirs(MeshTempData& temp, float outline, Tab<Point3>& dirs) {
     if (!(outline < 0.0f) || !std::isfinite(outline) || !temp.GetMesh()) return;
-    LimitOverSelected(*temp.GetMesh(), temp.SelectedFaces(), temp.SelectedNormals(), outline, dirs);
+    LimitOverSelected(*temp.GetMesh(), temp.SelectedFaces(), temp.SelectedNormals(),
+                      temp.SelectedBoundary(), outline, dirs);
 }
 
 void LimitOutlineDirsOverEveryFace(const Mesh& mesh, float outline, Tab<Point3>& dirs) {
