@@ -131,19 +131,19 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
         // A zero-area face has no plane and no outward side.
         if (n == Point3::Origin) continue;
         const Face& face = faces[selectedFaces[k]];
-        auto edge = [&](DWORD a, DWORD b) {
+        for (int i = 0; i < 3; ++i) {
+            if (!(bits & (1u << i))) continue;
+            const DWORD a = face.v[i];
+            const DWORD b = face.v[i == 2 ? 0 : i + 1];
             // Whichever way the face winds, edge x normal points away from its interior.
             const Point3 outward = ((p[b] - p[a]) ^ n).Normalize();
             // A zero-length edge between distinct vertices has no direction either.
-            if (outward == Point3::Origin) return;
+            if (outward == Point3::Origin) continue;
             dir[a] += outward;
             dir[b] += outward;
             link[a].outs = static_cast<std::uint8_t>(link[a].outs + (link[a].outs < 2));
             link[b].ins = static_cast<std::uint8_t>(link[b].ins + (link[b].ins < 2));
-        };
-        if (bits & 1u) edge(face.v[0], face.v[1]);
-        if (bits & 2u) edge(face.v[1], face.v[2]);
-        if (bits & 4u) edge(face.v[2], face.v[0]);
+        }
     }
 
     std::optional<mesh_topology::SelectedFacesByVertex> around;

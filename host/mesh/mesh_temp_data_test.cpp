@@ -201,10 +201,12 @@ TEST(MeshTempData, TablesMatchThePlainReadingOnRareShapes) {
         std::vector<std::vector<DWORD>> faces;
     };
     const std::vector<Case> cases = {
-        // A spike whose two edges run back onto each other: the tip takes its incoming edge.
-        {"folded spike",
-         {Point3(0, 0, 0), Point3(10, 0, 0), Point3(5, 0, 0), Point3(5, 3, 0)},
-         {{0, 1, 2}, {0, 3, 1}}},
+        // A fan all round vertex 0 but for a slit along -x: its one edge in and one edge out
+        // run back onto each other, so it is a spike's tip and takes its incoming edge.
+        {"slit",
+         {Point3(0, 0, 0), Point3(-10, 0, 0), Point3(0, 5, 0), Point3(5, 0, 0), Point3(0, -5, 0),
+          Point3(-5, 0, 0)},
+         {{1, 0, 2}, {2, 0, 3}, {3, 0, 4}, {4, 0, 5}}},
         // Two triangles touching only at vertex 0: two edges in and two out.
         {"bow tie",
          {Point3(0, 0, 0), Point3(2, 1, 0), Point3(2, -1, 0), Point3(-2, 1, 0), Point3(-2, -1, 0)},
