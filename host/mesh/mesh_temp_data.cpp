@@ -98,10 +98,10 @@ Tab<Point3>* MeshTempData::FaceExtDir(int /*extrusionType*/) {
         dir[face.v[1]] += n;
         dir[face.v[2]] += n;
     }
-    // Only the span of vertices the selected faces use can hold a sum.
-    for (DWORD v = spanLow; v <= spanHigh; ++v) {
-        if (dir[v] != Point3::Origin) dir[v] = dir[v].Normalize();
-    }
+    // Only the span of vertices the selected faces use can hold a sum. A sum of no length
+    // normalizes to +0 in each component, which is what it holds: sums that start at +0 never
+    // reach -0.
+    for (DWORD v = spanLow; v <= spanHigh; ++v) dir[v] = dir[v].Normalize();
     return faceExtDir.get();
 }
 
