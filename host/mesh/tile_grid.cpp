@@ -17,6 +17,19 @@ TileGrid::TileGrid(const Paths& loops, const GridRect& bounds, cInt tileSize)
             MarkEdge(loop[i], loop[(i + 1) % loop.size()]);
     }
     ClassifyByWinding(loops);
+    // Counts over every rectangle of tiles from the grid's corner: edge tiles in the low 32
+    // bits, inside tiles in the high ones. Differences of these sums count any rectangle of
+    // tiles exactly, a borrow between the halves included (the counts it ends with are whole).
+    const auto stride = static_cast<std::size_t>(nx) + 1;
+    sums.assign(stride * (static_cast<std::size_t>(ny) + 1), 0);
+    for (std::size_t j = 0; j < static_cast<std::size_t>(ny); ++j) {
+        std::uint64_t row = 0;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(nx); ++i) {
+            const std::uint8_t t = state[j * static_cast<std::size_t>(nx) + i];
+            row += t == kEdge ? 1u : t == kInside ? std::uint64_t{1} << 32 : 0u;
+            sums[(j + 1) * stride + i + 1] = sums[j * stride + i + 1] + row;
+        }
+    }
 }
 
 void TileGrid::MarkEdge(const IntPoint& a, const IntPoint& b) {
@@ -97,16 +110,17 @@ TileGrid::State TileGrid::Classify(const GridRect& r) const {
     // Beyond the grid lies nothing of the region.
     bool anyOutside = r.x0 < x0 || r.y0 < y0 || r.x1 > gx1 || r.y1 > gy1;
     bool anyInside = false;
-    const int c0 = Column(r.x0), c1 = Column(r.x1);
-    const int r0 = Row(r.y0), r1 = Row(r.y1);
-    for (int row = r0; row <= r1; ++row) {
-        const std::uint8_t* s =
-            state.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(nx);
-        for (int c = c0; c <= c1; ++c) {
-            if (s[c] == kEdge) return kEdge;
-            (s[c] == kInside ? anyInside : anyOutside) = true;
-        }
-    }
+    const auto c0 = static_cast<std::size_t>(Column(r.x0));
+    const auto c1 = static_cast<std::size_t>(Column(r.x1)) + 1;
+    const auto r0 = static_cast<std::size_t>(Row(r.y0));
+    const auto r1 = static_cast<std::size_t>(Row(r.y1)) + 1;
+    const std::size_t stride = static_cast<std::size_t>(nx) + 1;
+    const std::uint64_t count = sums[r1 * stride + c1] - sums[r0 * stride + c1] -
+                                sums[r1 * stride + c0] + sums[r0 * stride + c0];
+    if (static_cast<std::uint32_t>(count) != 0) return kEdge;
+    const std::uint64_t inside = count >> 32;
+    anyInside = inside > 0;
+    if (inside < (c1 - c0) * (r1 - r0)) anyOutside = true;
     if (anyInside && anyOutside) return kEdge;
     return anyInside ? kInside : kOutside;
 }

@@ -45,6 +45,8 @@ class TileGrid {
     cInt size = 1;        // side of a tile in grid units
     int nx = 1, ny = 1;
     std::vector<std::uint8_t> state;  // row by row, nx per row
+    // sums[j * (nx + 1) + i]: edge and inside tiles below row j and left of column i.
+    std::vector<std::uint64_t> sums;
 };
 
 }  // namespace meshbool
