@@ -23,7 +23,7 @@ Mesh ThreeBoards() {
         }
         const DWORD v = static_cast<DWORD>(4 * b);
         for (DWORD second : {v + 1, v + 2}) {
-            Face f;
+            Face f{};
             f.setVerts(v, second, second + 1);
             f.setMatID(static_cast<MtlID>(b));
             m.faces.push_back(f);
