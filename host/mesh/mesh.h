@@ -166,3 +166,20 @@ class Mesh {
     bool normalsValid = false;
     std::shared_ptr<const mesh_topology::FaceSetBoundary> setBoundary;
 };
+
+// The planar mapping of Mesh::MakeMapPlanar, one vertex at a time; the mesh writes the common
+// case (every vertex finite, a box with a finite extent both ways) in a loop of its own, which
+// gives the same values.
+namespace planar_map {
+bool IsFinite(const Point3& p);
+// What the box's extent allows: a ratio along x and y, and taken in float.
+struct Extent {
+    explicit Extent(const Box3& box);
+    Point3 size;
+    bool spanX;
+    bool spanY;
+    bool finite;
+};
+// The map vertex of p in the box of the mesh's finite vertices.
+UVVert Coordinate(const Point3& p, const Box3& box, const Extent& extent);
+}  // namespace planar_map
