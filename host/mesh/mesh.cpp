@@ -243,10 +243,6 @@ void Mesh::MakeMapPlanar(int mp) {
 
 namespace planar_map {
 
-bool IsFinite(const Point3& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 // A mesh without (finite) vertices has an empty box, whose width would overflow. A flat extent
 // (all vertices on one line, or a single vertex) maps to 0 instead of dividing by zero.
 Extent::Extent(const Box3& box)

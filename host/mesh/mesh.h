@@ -3,6 +3,7 @@
 // vertex/face/edge selections and cached face normals.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -171,7 +172,9 @@ class Mesh {
 // case (every vertex finite, a box with a finite extent both ways) in a loop of its own, which
 // gives the same values.
 namespace planar_map {
-bool IsFinite(const Point3& p);
+inline bool IsFinite(const Point3& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 // What the box's extent allows: a ratio along x and y, and taken in float.
 struct Extent {
     explicit Extent(const Box3& box);
