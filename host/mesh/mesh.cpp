@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 namespace {
@@ -12,6 +13,64 @@ namespace {
 std::size_t ToSize(int n) { return n < 0 ? 0 : static_cast<std::size_t>(n); }
 
 bool ValidChannel(int mp) { return mp >= 0 && mp < MAX_MESHMAPS; }
+
+// Walks faces as the map faces on the same corners, so that a channel's map faces can be made
+// from them in one allocation without first being filled.
+struct CornersOf {
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = TVFace;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const TVFace*;
+    using reference = TVFace;
+
+    const Face* face;
+
+    TVFace operator*() const {
+        TVFace t;
+        t.setTVerts(face->v[0], face->v[1], face->v[2]);
+        return t;
+    }
+    CornersOf& operator++() {
+        ++face;
+        return *this;
+    }
+    CornersOf operator++(int) {
+        CornersOf before = *this;
+        ++face;
+        return before;
+    }
+    bool operator==(const CornersOf&) const = default;
+};
+
+// Walks vertices as their planar map vertices in a box with extent both ways, taken in float
+// (planar_map::Coordinate's common case), for the same one-allocation making of a channel.
+struct PlanarOf {
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = UVVert;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const UVVert*;
+    using reference = UVVert;
+
+    const Point3* vert;
+    float loX;
+    float loY;
+    float sizeX;
+    float sizeY;
+
+    UVVert operator*() const {
+        return UVVert((vert->x - loX) / sizeX, (vert->y - loY) / sizeY, 0.0f);
+    }
+    PlanarOf& operator++() {
+        ++vert;
+        return *this;
+    }
+    PlanarOf operator++(int) {
+        PlanarOf before = *this;
+        ++vert;
+        return before;
+    }
+    bool operator==(const PlanarOf& other) const { return vert == other.vert; }
+};
 
 // v becomes n zero entries. The entries of a map channel are floats or indices, whose zero is
 // all bits clear, so the entries kept in place are cleared as bytes (a channel is commonly
@@ -222,23 +281,20 @@ void Mesh::MakeMapPlanar(int mp) {
         }
     }
     const planar_map::Extent extent(box);
-    map.tv.clear();
-    map.tv.reserve(verts.size());
     if (allFinite && extent.spanX && extent.spanY && extent.finite) {
         // The common case, without the tests the general form makes per vertex: the same
         // operations as planar_map::Coordinate's.
-        const float loX = box.pmin.x;
-        const float loY = box.pmin.y;
-        const float sizeX = extent.size.x;
-        const float sizeY = extent.size.y;
-        for (const Point3& p : verts)
-            map.tv.emplace_back((p.x - loX) / sizeX, (p.y - loY) / sizeY, 0.0f);
+        const PlanarOf first{verts.data(), box.pmin.x, box.pmin.y, extent.size.x, extent.size.y};
+        PlanarOf last = first;
+        last.vert += verts.size();
+        map.tv.assign(first, last);
     } else {
+        map.tv.clear();
+        map.tv.reserve(verts.size());
         for (const Point3& p : verts) map.tv.push_back(planar_map::Coordinate(p, box, extent));
     }
-    map.tf.clear();
-    map.tf.reserve(faces.size());
-    for (const Face& face : faces) map.tf.emplace_back().setTVerts(face.v[0], face.v[1], face.v[2]);
+    // Sized once and each map face written once.
+    map.tf.assign(CornersOf{faces.data()}, CornersOf{faces.data() + faces.size()});
 }
 
 namespace planar_map {
