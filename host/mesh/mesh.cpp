@@ -14,62 +14,59 @@ std::size_t ToSize(int n) { return n < 0 ? 0 : static_cast<std::size_t>(n); }
 
 bool ValidChannel(int mp) { return mp >= 0 && mp < MAX_MESHMAPS; }
 
-// Walks faces as the map faces on the same corners, so that a channel's map faces can be made
-// from them in one allocation without first being filled.
-struct CornersOf {
+// Walks an array, giving each element as convert makes it, so that a channel's entries can be
+// made from the mesh's own in one allocation, each written once (vector::assign over a forward
+// range), instead of filled first and then overwritten.
+template <typename From, typename Convert>
+struct ConvertingWalk {
+    using value_type = std::invoke_result_t<const Convert&, const From&>;
     using iterator_category = std::forward_iterator_tag;
-    using value_type = TVFace;
     using difference_type = std::ptrdiff_t;
-    using pointer = const TVFace*;
-    using reference = TVFace;
+    using pointer = const value_type*;
+    using reference = value_type;
 
-    const Face* face;
+    const From* at;
+    Convert convert;
 
-    TVFace operator*() const {
-        TVFace t;
-        t.setTVerts(face->v[0], face->v[1], face->v[2]);
-        return t;
-    }
-    CornersOf& operator++() {
-        ++face;
+    value_type operator*() const { return convert(*at); }
+    ConvertingWalk& operator++() {
+        ++at;
         return *this;
     }
-    CornersOf operator++(int) {
-        CornersOf before = *this;
-        ++face;
+    ConvertingWalk operator++(int) {
+        ConvertingWalk before = *this;
+        ++at;
         return before;
     }
-    bool operator==(const CornersOf&) const = default;
+    bool operator==(const ConvertingWalk& other) const { return at == other.at; }
 };
 
-// Walks vertices as their planar map vertices in a box with extent both ways, taken in float
-// (planar_map::Coordinate's common case), for the same one-allocation making of a channel.
-struct PlanarOf {
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = UVVert;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const UVVert*;
-    using reference = UVVert;
+template <typename T, typename From, typename Convert>
+void AssignConverted(std::vector<T>& to, const std::vector<From>& from, const Convert& convert) {
+    using Walk = ConvertingWalk<From, Convert>;
+    to.assign(Walk{from.data(), convert}, Walk{from.data() + from.size(), convert});
+}
 
-    const Point3* vert;
+// A map face on the same corners as the face.
+struct CornersOf {
+    TVFace operator()(const Face& face) const {
+        TVFace t;
+        t.setTVerts(face.v[0], face.v[1], face.v[2]);
+        return t;
+    }
+};
+
+// The planar map vertex in a box with extent both ways, taken in float: planar_map::Coordinate's
+// common case, with the same operations.
+struct PlanarOf {
     float loX;
     float loY;
     float sizeX;
     float sizeY;
 
-    UVVert operator*() const {
-        return UVVert((vert->x - loX) / sizeX, (vert->y - loY) / sizeY, 0.0f);
+    UVVert operator()(const Point3& p) const {
+        return UVVert((p.x - loX) / sizeX, (p.y - loY) / sizeY, 0.0f);
     }
-    PlanarOf& operator++() {
-        ++vert;
-        return *this;
-    }
-    PlanarOf operator++(int) {
-        PlanarOf before = *this;
-        ++vert;
-        return before;
-    }
-    bool operator==(const PlanarOf& other) const { return vert == other.vert; }
 };
 
 // v becomes n zero entries. The entries of a map channel are floats or indices, whose zero is
@@ -284,17 +281,15 @@ void Mesh::MakeMapPlanar(int mp) {
     if (allFinite && extent.spanX && extent.spanY && extent.finite) {
         // The common case, without the tests the general form makes per vertex: the same
         // operations as planar_map::Coordinate's.
-        const PlanarOf first{verts.data(), box.pmin.x, box.pmin.y, extent.size.x, extent.size.y};
-        PlanarOf last = first;
-        last.vert += verts.size();
-        map.tv.assign(first, last);
+        AssignConverted(map.tv, verts,
+                        PlanarOf{box.pmin.x, box.pmin.y, extent.size.x, extent.size.y});
     } else {
         map.tv.clear();
         map.tv.reserve(verts.size());
         for (const Point3& p : verts) map.tv.push_back(planar_map::Coordinate(p, box, extent));
     }
     // Sized once and each map face written once.
-    map.tf.assign(CornersOf{faces.data()}, CornersOf{faces.data() + faces.size()});
+    AssignConverted(map.tf, faces, CornersOf{});
 }
 
 namespace planar_map {
