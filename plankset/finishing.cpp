@@ -3,6 +3,8 @@
 // no face uses go and map channel 1 gets a planar mapping. Finishing makes no random draw.
 #include "plankset/finishing.h"
 
+#include <algorithm>
+
 #include "host/mesh/mesh_delta.h"
 #include "host/mesh/mesh_temp_data.h"
 #include "host/mesh/mn_mesh.h"
@@ -50,11 +52,13 @@ void ExtrudeAndBevelFaces(Mesh& mesh, BitArray faces, float height, float outlin
     // The caps come first (they keep their indices; the sides follow): the walk ends at the
     // last selected face.
     int remaining = selected.NumberSet();
-    for (int f = 0; f < mesh.getNumFaces() && remaining > 0; ++f) {
+    const Face* meshFaces = mesh.faces.data();
+    const int numFaces = std::min(mesh.getNumFaces(), selected.GetSize());
+    for (int f = 0; f < numFaces && remaining > 0; ++f) {
         if (!selected[f]) continue;
         --remaining;
-        for (DWORD v : mesh.faces[static_cast<std::size_t>(f)].v) {
-            if (static_cast<int>(v) < numVerts) capVerts.Set(static_cast<int>(v));
+        for (DWORD v : meshFaces[f].v) {
+            if (v < static_cast<DWORD>(numVerts)) capVerts.Set(static_cast<int>(v));
         }
     }
 
@@ -62,7 +66,7 @@ void ExtrudeAndBevelFaces(Mesh& mesh, BitArray faces, float height, float outlin
     MeshTempData temp(&mesh);
     // Every vertex rises along the one direction, whatever the faces' own normals.
     Tab<Point3>* heightDirs = temp.FaceExtDir(kExtrusionType);
-    for (int v = 0; v < heightDirs->Count(); ++v) heightDirs->data()[v] = direction;
+    std::fill_n(heightDirs->data(), heightDirs->Count(), direction);
     Tab<Point3>* outlineDirs = temp.OutlineDir(kExtrusionType);
     // Caps narrower than the inset, or with edges shorter than it, take less than the full
     // miter so that they do not fold.

@@ -1,7 +1,7 @@
 #include "host/mesh/bitarray.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstdint>
 
 void BitArray::SetSize(int n, int keep) {
     if (n < 0) n = 0;
@@ -27,9 +27,22 @@ bool BitArray::IsEmpty() const {
     return std::all_of(words.begin(), words.end(), [](std::uint64_t w) { return w == 0; });
 }
 
+namespace {
+
+// The set bits of a word, counted a few bits at a time in registers: the build targets
+// processors without a count instruction, where std::popcount calls a library routine.
+unsigned CountBits(std::uint64_t w) {
+    w = w - ((w >> 1) & 0x5555555555555555u);
+    w = (w & 0x3333333333333333u) + ((w >> 2) & 0x3333333333333333u);
+    w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<unsigned>((w * 0x0101010101010101u) >> 56);
+}
+
+}  // namespace
+
 int BitArray::NumberSet() const {
     int count = 0;
-    for (std::uint64_t w : words) count += std::popcount(w);
+    for (std::uint64_t w : words) count += static_cast<int>(CountBits(w));
     return count;
 }
 

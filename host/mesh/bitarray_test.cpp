@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -137,4 +138,21 @@ TEST(BitArray, ForEachSetVisitsTheSetBitsBelowTheEnd) {
     int calls = 0;
     none.ForEachSet(10, [&calls](int) { ++calls; });
     EXPECT_EQ(calls, 0);
+}
+
+// The count against one bit at a time, for sparse, dense and mixed words.
+TEST(BitArray, NumberSetCountsEveryPattern) {
+    std::mt19937 rng(5);
+    for (int density : {1, 8, 32, 56, 63}) {
+        SCOPED_TRACE(density);
+        BitArray b(1000);
+        int expected = 0;
+        for (int i = 0; i < b.GetSize(); ++i) {
+            if (static_cast<int>(rng() % 64) < density) {
+                b.Set(i);
+                ++expected;
+            }
+        }
+        EXPECT_EQ(b.NumberSet(), expected);
+    }
 }

@@ -88,18 +88,24 @@ void MeshDelta::ClearAllOps() {
     vClone.ZeroCount();
     fCreate.clear();
     attrSources.clear();
-    mapSources.clear();
     defaultMapChannels = 0;
     vSet.clear();
     vMove.clear();
+    bevelRuns.clear();
+    bevelOffsets.clear();
     vRemap.clear();
     caps.reset();
     fRemapVerts.clear();
+    sideFaces = 0;
+    sidesAt = 0;
     fDelete.SetSize(0);
     vDelete.SetSize(0);
 }
 
-void MeshDelta::Move(int v, const Point3& offset) { vMove.emplace_back(v, offset); }
+void MeshDelta::Move(int v, const Point3& offset) {
+    FlushBevel();
+    vMove.emplace_back(v, offset);
+}
 
 DWORD MeshDelta::VCreate(const Point3* p, int num, BitArray* /*sel*/, void* /*vdata*/) {
     const DWORD first = static_cast<DWORD>(inVNum + vClone.Count());
@@ -124,7 +130,7 @@ void MeshDelta::FCreateQuad(const DWORD* v, DWORD smG, MtlID matID, int orig) {
     for (Face* f : {&a, &b}) {
         f->setSmGroup(smG);
         f->setMatID(matID);
-        if (orig >= 0) attrSources.emplace_back(static_cast<int>(fCreate.size()), orig);
+        if (orig >= 0) attrSources.emplace_back(CreatedFaces(), orig);
         fCreate.push_back(*f);
     }
 }
@@ -163,23 +169,27 @@ void MeshDelta::Apply(Mesh& m) {
     }
     for (const auto& [v, p] : vSet) m.verts[static_cast<std::size_t>(v)] = p;
     for (const auto& [v, offset] : vMove) m.verts[static_cast<std::size_t>(v)] += offset;
+    const Point3* offset = bevelOffsets.data();
+    for (const VertexRun& run : bevelRuns) {
+        Point3* verts = m.verts.data() + run.first;
+        for (int i = 0; i < run.count; ++i) verts[i] += *offset++;
+    }
 
+    m.faces.reserve(oldFaces + static_cast<std::size_t>(CreatedFaces()));
+    const auto sidesGoHere = fCreate.begin() + static_cast<std::ptrdiff_t>(sidesAt);
+    m.faces.insert(m.faces.end(), fCreate.begin(), sidesGoHere);
+    // The sides are made from the caps' corners before anything renumbers them; without a
+    // renumbering the caps take their new corners in the same pass.
+    if (caps) AppendSides(m, vRemap.empty());
     if (!vRemap.empty()) {
         for (std::size_t f = 0; f < oldFaces; ++f) {
             for (DWORD& v : m.faces[f].v) {
                 if (v < vRemap.size()) v = vRemap[v];
             }
         }
+        if (caps) MoveCaps(m);
     }
-    const std::vector<int> noCaps;
-    const std::vector<int>& capFaces = caps ? caps->faces : noCaps;
-    for (int f : capFaces) {
-        for (DWORD& v : m.faces[static_cast<std::size_t>(f)].v) {
-            if (v < fRemapVerts.size()) v = fRemapVerts[v];
-        }
-    }
-
-    m.faces.insert(m.faces.end(), fCreate.begin(), fCreate.end());
+    m.faces.insert(m.faces.end(), sidesGoHere, fCreate.end());
     for (const auto& [created, orig] : attrSources) {
         if (orig < 0 || static_cast<std::size_t>(orig) >= oldFaces) continue;
         const Face& src = m.faces[static_cast<std::size_t>(orig)];
@@ -193,41 +203,11 @@ void MeshDelta::Apply(Mesh& m) {
     m.vertSel.SetSize(numVerts, 1);
     m.faceSel.SetSize(numFaces, 1);
     m.edgeSel.SetSize(3 * numFaces, 1);
+    AppendCreatedMapFaces(m, oldFaces);
 
-    // mapSourceOf[k]: the entry of mapSources for created face k, or -1.
-    std::vector<int> mapSourceOf;
-    if (!mapSources.empty()) {
-        mapSourceOf.assign(fCreate.size(), -1);
-        for (std::size_t i = 0; i < mapSources.size(); ++i) {
-            mapSourceOf[static_cast<std::size_t>(mapSources[i].created)] = static_cast<int>(i);
-        }
+    if (caps) {
+        for (int f : caps->faces) m.faceSel.Set(f);
     }
-    for (int c = 0; c < m.getNumMaps(); ++c) {
-        if (!m.mapSupport(c)) continue;
-        MeshMap& map = m.Map(c);
-        // Map vertex 0 must exist for the map faces that point at it.
-        if (map.tv.empty()) map.tv.emplace_back(0.0f, 0.0f, 0.0f);
-        map.tf.resize(oldFaces);
-        map.tf.reserve(m.faces.size());
-        const bool defaults = c >= 1 && c <= defaultMapChannels;
-        const std::size_t mapVerts = map.tv.size();
-        for (std::size_t k = 0; k < fCreate.size(); ++k) {
-            const Face& f = fCreate[k];
-            TVFace tf;
-            const int source = mapSourceOf.empty() ? -1 : mapSourceOf[k];
-            if (source >= 0 && static_cast<std::size_t>(
-                                   mapSources[static_cast<std::size_t>(source)].face) < oldFaces) {
-                const MapSource& s = mapSources[static_cast<std::size_t>(source)];
-                const TVFace& from = map.tf[static_cast<std::size_t>(s.face)];
-                tf.setTVerts(from.t[s.corner[0]], from.t[s.corner[1]], from.t[s.corner[2]]);
-            } else if (defaults && f.v[0] < mapVerts && f.v[1] < mapVerts && f.v[2] < mapVerts) {
-                tf.setTVerts(f.v[0], f.v[1], f.v[2]);
-            }
-            map.tf.push_back(tf);
-        }
-    }
-
-    for (int f : capFaces) m.faceSel.Set(f);
     const bool deletes = !fDelete.IsEmpty() || !vDelete.IsEmpty();
     if (!fDelete.IsEmpty()) DeleteFaces(m, fDelete);
     if (!vDelete.IsEmpty()) DeleteVerts(m, vDelete);
@@ -240,4 +220,45 @@ void MeshDelta::Apply(Mesh& m) {
     // The caps keep their indices and, on their new corners, the boundary they had: a later
     // outline or extrusion of the same faces finds it kept.
     if (caps && vRemap.empty() && !deletes) m.KeepSetBoundary(caps);
+}
+
+void MeshDelta::AppendCreatedMapFaces(Mesh& m, std::size_t oldFaces) const {
+    for (int c = 0; c < m.getNumMaps(); ++c) {
+        if (!m.mapSupport(c)) continue;
+        MeshMap& map = m.Map(c);
+        // Map vertex 0 must exist for the map faces that point at it.
+        if (map.tv.empty()) map.tv.emplace_back(0.0f, 0.0f, 0.0f);
+        map.tf.resize(oldFaces);
+        map.tf.reserve(m.faces.size());
+        const bool defaults = c >= 1 && c <= defaultMapChannels;
+        const std::size_t mapVerts = map.tv.size();
+        const auto appendFor = [&](std::size_t from, std::size_t to) {
+            for (std::size_t k = from; k < to; ++k) {
+                const Face& f = fCreate[k];
+                TVFace tf;
+                if (defaults && f.v[0] < mapVerts && f.v[1] < mapVerts && f.v[2] < mapVerts) {
+                    tf.setTVerts(f.v[0], f.v[1], f.v[2]);
+                }
+                map.tf.push_back(tf);
+            }
+        };
+        appendFor(0, sidesAt);
+        if (caps) {
+            // A side's map face takes the map vertices of its cap's corners under its own
+            // corners: (i, j, j) and (i, j, i) for the cap's edge i -> j.
+            const std::vector<int>& capFaces = caps->faces;
+            for (std::size_t k = 0; k < capFaces.size(); ++k) {
+                const unsigned edges = caps->edges[k];
+                if (edges == 0) continue;
+                const TVFace from = map.tf[static_cast<std::size_t>(capFaces[k])];
+                for (int i = 0; i < 3; ++i) {
+                    if (!(edges & (1u << i))) continue;
+                    const int j = (i + 1) % 3;
+                    map.tf.emplace_back().setTVerts(from.t[i], from.t[j], from.t[j]);
+                    map.tf.emplace_back().setTVerts(from.t[i], from.t[j], from.t[i]);
+                }
+            }
+        }
+        appendFor(sidesAt, fCreate.size());
+    }
 }

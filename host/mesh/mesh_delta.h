@@ -29,7 +29,7 @@ class MeshDelta {
 
     // Number of vertices and faces the mesh will have after Apply.
     int outVNum() const { return inVNum + vClone.Count(); }
-    int outFNum() const { return inFNum + static_cast<int>(fCreate.size()); }
+    int outFNum() const { return inFNum + CreatedFaces(); }
 
     // Creates num vertices at p; returns the index of the first. sel and vdata are not used
     // here and must be null.
@@ -63,8 +63,10 @@ class MeshDelta {
     // only) gets a quad of two side triangles joining it to its copy, facing away from the
     // set, with the material id and smoothing group of its cap and, in every supported map
     // channel, the map vertices of its cap's corners. The side faces follow the existing
-    // faces, in the order of their caps and edges. One extrusion per edit. edgeList is not used
-    // here and must be null.
+    // faces, in the order of their caps and edges, and come before faces created later in the
+    // edit. One extrusion per edit. edgeList is not used here and must be null. The caps and
+    // sides are written at Apply from the caps' corners and map faces, which must not change
+    // until then.
     void ExtrudeFaces(Mesh& m, const BitArray& faces, void* edgeList = nullptr);
     // Moves every vertex v of the set by outline * odir[v] + height * hdir[v]. A null table,
     // or a vertex beyond its end, contributes nothing.
@@ -85,32 +87,48 @@ class MeshDelta {
     void Apply(Mesh& m);
 
   private:
-    // A created face whose map faces copy the map vertices at three corners of a mesh face.
-    struct MapSource {
-        int created;  // index in fCreate
-        int face;     // mesh face
-        int corner[3];
-    };
+    // Faces created so far, the extrusion's sides included.
+    int CreatedFaces() const { return static_cast<int>(fCreate.size()) + sideFaces; }
+    // Turns a recorded bevel into plain moves, so that a later move or bevel adds after it.
+    void FlushBevel();
+    // The parts of Apply that write the extrusion.
+    void AppendSides(Mesh& m, bool moveCaps) const;
+    void MoveCaps(Mesh& m) const;
+    void AppendCreatedMapFaces(Mesh& m, std::size_t oldFaces) const;
 
     int inVNum = 0;
     int inFNum = 0;
+    // Created faces other than the extrusion's sides, which go between fCreate[sidesAt - 1]
+    // and fCreate[sidesAt].
     std::vector<Face> fCreate;
-    // (index in fCreate, mesh face) pairs of the faces that take their attributes from a face.
+    // (created face, mesh face) pairs of the faces that take their attributes from a face;
+    // created faces count the sides.
     std::vector<std::pair<int, int>> attrSources;
-    std::vector<MapSource> mapSources;
     // The highest texture channel that gets default map faces at Apply; 0 for none.
     int defaultMapChannels = 0;
     // (vertex, position) pairs set at Apply, before the moves.
     std::vector<std::pair<int, Point3>> vSet;
     // (vertex, offset) pairs added at Apply.
     std::vector<std::pair<int, Point3>> vMove;
+    // The last bevel, added at Apply after vMove: the runs of consecutive vertices it moves,
+    // in increasing order, and their offsets one after the other. Kept apart from vMove to
+    // save a vertex index per move (a bevel of an extrusion's caps is one run); empty for none.
+    struct VertexRun {
+        int first;
+        int count;
+    };
+    std::vector<VertexRun> bevelRuns;
+    std::vector<Point3> bevelOffsets;
     // Where each mesh vertex goes in the corners of the mesh's faces; empty for no change.
     std::vector<DWORD> vRemap;
     // The caps of an extrusion (caps->faces) and their boundary: mesh faces that take their
-    // corners through fRemapVerts (indexed by mesh vertex), after vRemap, and become selected.
-    // Null for none.
+    // corners through fRemapVerts (indexed by mesh vertex), after vRemap, and become selected. Null
+    // for none. Each boundary edge of a cap gets two side faces at Apply: sideFaces in all, created
+    // after sidesAt of fCreate's faces.
     std::shared_ptr<const mesh_topology::FaceSetBoundary> caps;
     std::vector<DWORD> fRemapVerts;
+    int sideFaces = 0;
+    std::size_t sidesAt = 0;
     // Mesh faces and vertices to delete; empty for none.
     BitArray fDelete;
     BitArray vDelete;

@@ -2,7 +2,7 @@
 // vertices, joined to the faces' old boundary by side quads; the bevel then moves vertices
 // along per-vertex directions.
 #include <algorithm>
-#include <bit>
+#include <cassert>
 #include <cstddef>
 #include <limits>
 #include <vector>
@@ -14,6 +14,10 @@ namespace {
 
 constexpr DWORD kNoVertex = std::numeric_limits<DWORD>::max();
 
+// Boundary edges in a face's three edge bits (a table: a popcount is a library call on the
+// processors this builds for).
+constexpr int kEdgeCount[8] = {0, 1, 1, 2, 1, 2, 2, 3};
+
 }  // namespace
 
 void MeshDelta::ExtrudeFaces(Mesh& m, const BitArray& faces, void* /*edgeList*/) {
@@ -23,88 +27,140 @@ void MeshDelta::ExtrudeFaces(Mesh& m, const BitArray& faces, void* /*edgeList*/)
     // (SetFaces' list is a temporary: the boundary keeps its own copy of it.)
     const std::vector<int>& capFaces = caps->faces;
     const std::vector<unsigned char>& boundary = caps->edges;
+
+    // What Apply will add: two side faces per boundary edge, after the faces created so far,
+    // and one copy per vertex that a face of the set uses, in vertex order, at the same
+    // position. The span of the vertices the caps use bounds the walk that numbers the copies.
     const std::size_t numVerts = m.verts.size();
-
-    // One copy per vertex that a face of the set uses, in vertex order, at the same position.
     fRemapVerts.assign(numVerts, kNoVertex);
-    int copies = 0;
-    // The span of the vertices the set uses: the only ones the copying visits.
-    DWORD low = static_cast<DWORD>(numVerts), high = 0;
-    for (int f : capFaces) {
-        for (DWORD v : m.faces[static_cast<std::size_t>(f)].v) {
-            copies += fRemapVerts[v] == kNoVertex;
-            fRemapVerts[v] = 0;
-            low = std::min(low, v);
-            high = std::max(high, v);
-        }
-    }
-    DWORD next = static_cast<DWORD>(inVNum + vClone.Count());
-    const int firstCopy = vClone.Count();
-    vClone.SetCount(firstCopy + copies);
-    Point3* copy = vClone.data() + firstCopy;
-    for (std::size_t v = low; v <= high && v < numVerts; ++v) {
-        if (fRemapVerts[v] == kNoVertex) continue;
-        *copy++ = m.verts[v];
-        fRemapVerts[v] = next++;
-    }
-
-    std::size_t sides = 0;
-    for (unsigned char edges : boundary) sides += static_cast<std::size_t>(std::popcount(edges));
-
-    bool anyMap = false;
-    for (int c = 0; c < m.getNumMaps(); ++c) anyMap = anyMap || m.mapSupport(c);
-    std::size_t created = fCreate.size();
-    fCreate.resize(created + 2 * sides);
-    if (anyMap) mapSources.reserve(mapSources.size() + 2 * sides);
+    DWORD* copyOf = fRemapVerts.data();
+    DWORD low = std::numeric_limits<DWORD>::max(), high = 0;
+    int sides = 0;
     for (std::size_t k = 0; k < capFaces.size(); ++k) {
+        const Face& cap = m.faces[static_cast<std::size_t>(capFaces[k])];
+        assert(cap.v[0] < numVerts && cap.v[1] < numVerts && cap.v[2] < numVerts &&
+               "a face uses a missing vertex");
+        copyOf[cap.v[0]] = copyOf[cap.v[1]] = copyOf[cap.v[2]] = 0;
+        low = std::min({low, cap.v[0], cap.v[1], cap.v[2]});
+        high = std::max({high, cap.v[0], cap.v[1], cap.v[2]});
+        sides += kEdgeCount[boundary[k] & 7u];
+    }
+    sidesAt = fCreate.size();
+    sideFaces = 2 * sides;
+    if (capFaces.empty()) return;
+
+    // The copies go in runs of consecutive vertices (one run when the caps use every vertex of
+    // their span), so vClone grows without first being cleared.
+    vClone.Resize(vClone.Count() + static_cast<int>(high - low + 1));
+    DWORD next = static_cast<DWORD>(inVNum + vClone.Count());
+    for (std::size_t v = low; v <= high;) {
+        if (copyOf[v] == kNoVertex) {
+            ++v;
+            continue;
+        }
+        const std::size_t run = v;
+        for (; v <= high && copyOf[v] != kNoVertex; ++v) copyOf[v] = next++;
+        vClone.Append(static_cast<int>(v - run), m.verts.data() + run);
+    }
+}
+
+void MeshDelta::AppendSides(Mesh& m, bool moveCaps) const {
+    // Grown once; every new face is written below.
+    const std::size_t oldSize = m.faces.size();
+    m.faces.resize(oldSize + static_cast<std::size_t>(sideFaces));
+    Face* faces = m.faces.data();
+    Face* out = faces + oldSize;
+    const std::vector<int>& capFaces = caps->faces;
+    const unsigned char* boundary = caps->edges.data();
+    const DWORD* copies = fRemapVerts.data();
+    for (std::size_t k = 0; k < capFaces.size(); ++k) {
+        Face& cap = faces[capFaces[k]];
+        const DWORD a0 = cap.v[0], a1 = cap.v[1], a2 = cap.v[2];
+        const DWORD c0 = copies[a0], c1 = copies[a1], c2 = copies[a2];
+        if (moveCaps) cap.setVerts(c0, c1, c2);
         const unsigned edges = boundary[k];
         if (edges == 0) continue;
-        const int f = capFaces[k];
-        const Face& cap = m.faces[static_cast<std::size_t>(f)];
-        for (int i = 0; i < 3; ++i) {
-            if (!(edges & (1u << i))) continue;
-            const int j = (i + 1) % 3;
-            const DWORD a = cap.v[i];
-            const DWORD b = cap.v[j];
-            // The quad (a, b, b', a') runs along the cap's edge a -> b and back over the copies,
-            // so that it faces away from the cap's interior and meets the cap's edge b' -> a'
-            // the other way. Its two triangles split it along a - b', as FCreateQuad does, and
-            // take the cap's smoothing group and material id.
-            Face& lower = fCreate[created];
-            lower.setVerts(a, b, fRemapVerts[b]);
-            lower.setEdgeVisFlags(1, 1, 0);
-            Face& upper = fCreate[created + 1];
-            upper.setVerts(a, fRemapVerts[b], fRemapVerts[a]);
-            upper.setEdgeVisFlags(0, 1, 1);
-            for (Face* side : {&lower, &upper}) {
-                side->setSmGroup(cap.getSmGroup());
-                side->setMatID(cap.getMatID());
-            }
-            // Cap corners under the triangles' corners: (i, j, j) and (i, j, i).
-            if (anyMap) {
-                const int side = static_cast<int>(created);
-                mapSources.push_back({side, f, {i, j, j}});
-                mapSources.push_back({side + 1, f, {i, j, i}});
-            }
-            created += 2;
+        // The sides take the cap's smoothing group and material id.
+        const DWORD smGroup = cap.smGroup;
+        const DWORD matID = cap.flags & FACE_MATID_MASK;
+        // The quad (a, b, b', a') runs along the cap's edge a -> b and back over the copies, so
+        // that it faces away from the cap's interior and meets the cap's edge b' -> a' the other
+        // way. Its two triangles split it along a - b', as FCreateQuad does: (a, b, b') shows
+        // its edges a-b and b-b', (a, b', a') its edges b'-a' and a'-a.
+        const auto quad = [&](DWORD a, DWORD b, DWORD copyA, DWORD copyB) {
+            out[0].setVerts(a, b, copyB);
+            out[0].smGroup = smGroup;
+            out[0].flags = matID | EDGE_A | EDGE_B;
+            out[1].setVerts(a, copyB, copyA);
+            out[1].smGroup = smGroup;
+            out[1].flags = matID | EDGE_B | EDGE_C;
+            out += 2;
+        };
+        if (edges & 1u) quad(a0, a1, c0, c1);
+        if (edges & 2u) quad(a1, a2, c1, c2);
+        if (edges & 4u) quad(a2, a0, c2, c0);
+    }
+    assert(out == faces + oldSize + sideFaces);
+}
+
+void MeshDelta::MoveCaps(Mesh& m) const {
+    // A corner that a renumbering moved off the vertices the caps used keeps its vertex.
+    for (int f : caps->faces) {
+        for (DWORD& v : m.faces[static_cast<std::size_t>(f)].v) {
+            if (v < fRemapVerts.size() && fRemapVerts[v] != kNoVertex) v = fRemapVerts[v];
         }
     }
 }
 
 void MeshDelta::Bevel(Mesh& /*m*/, const BitArray& verts, float outline, Tab<Point3>* odir,
                       float height, Tab<Point3>* hdir) {
+    // The offsets are computed now (the tables may be gone by Apply) and kept in the order of
+    // the set's vertices, with the runs of consecutive vertices they belong to.
+    FlushBevel();
     const int count = std::min(verts.GetSize(), outVNum());
     const int heights = hdir ? hdir->Count() : 0;
     const int outlines = odir ? odir->Count() : 0;
     const Point3* heightDirs = hdir ? hdir->data() : nullptr;
     const Point3* outlineDirs = odir ? odir->data() : nullptr;
-    // The moves are appended here rather than through Move, one call per vertex being most of
-    // the cost of a bevel of every cap vertex.
-    vMove.reserve(vMove.size() + static_cast<std::size_t>(verts.NumberSet()));
+    VertexRun run{0, 0};
     verts.ForEachSet(count, [&](int v) {
-        Point3 offset = Point3::Origin;
-        if (v < heights) offset += heightDirs[v] * height;
-        if (v < outlines) offset += outlineDirs[v] * outline;
-        vMove.emplace_back(v, offset);
+        if (v != run.first + run.count) {
+            if (run.count > 0) bevelRuns.push_back(run);
+            run = {v, 0};
+        }
+        ++run.count;
     });
+    if (run.count > 0) bevelRuns.push_back(run);
+    std::size_t moved = 0;
+    for (const VertexRun& r : bevelRuns) moved += static_cast<std::size_t>(r.count);
+    bevelOffsets.resize(moved);
+    Point3* out = bevelOffsets.data();
+    for (const VertexRun& r : bevelRuns) {
+        const int end = r.first + r.count;
+        // Where both tables reach, each vertex takes both terms; past either one, only the
+        // other (same sums, in the same order, as with the tests inside the loop).
+        const int both = std::min({end, heights, outlines});
+        int v = r.first;
+        for (; v < both; ++v) {
+            Point3 offset = Point3::Origin;
+            offset += heightDirs[v] * height;
+            offset += outlineDirs[v] * outline;
+            *out++ = offset;
+        }
+        for (; v < end; ++v) {
+            Point3 offset = Point3::Origin;
+            if (v < heights) offset += heightDirs[v] * height;
+            if (v < outlines) offset += outlineDirs[v] * outline;
+            *out++ = offset;
+        }
+    }
+}
+
+void MeshDelta::FlushBevel() {
+    std::size_t k = 0;
+    for (const VertexRun& run : bevelRuns) {
+        for (int i = 0; i < run.count; ++i) vMove.emplace_back(run.first + i, bevelOffsets[k++]);
+    }
+    bevelRuns.clear();
+    bevelOffsets.clear();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -42,18 +43,43 @@ void MeshTempData::freeAll() {
     outlineDir.reset();
     selectedFaces.clear();
     selectedNormals.clear();
+    spanLow = 1;
+    spanHigh = 0;
     gathered = false;
+    boundary.reset();
 }
 
 void MeshTempData::GatherSelected() {
     if (gathered) return;
     gathered = true;
     if (!mesh) return;
-    selectedFaces = mesh_topology::SetFaces(*mesh, mesh->faceSel);
+    const Mesh& m = *mesh;
+    selectedFaces = mesh_topology::SetFaces(m, m.faceSel);
     selectedNormals.resize(selectedFaces.size());
+    const Point3* p = m.verts.data();
+    const Face* faces = m.faces.data();
+    DWORD low = static_cast<DWORD>(m.verts.size()), high = 0;
     for (std::size_t k = 0; k < selectedFaces.size(); ++k) {
-        selectedNormals[k] = mesh->FaceNormal(selectedFaces[k], true);
+        const Face& face = faces[selectedFaces[k]];
+        const DWORD a = face.v[0], b = face.v[1], c = face.v[2];
+        // Mesh::FaceNormal(f, true), written out here: the same operations in the same order.
+        selectedNormals[k] = ((p[b] - p[a]) ^ (p[c] - p[b])).Normalize();
+        low = std::min({low, a, b, c});
+        high = std::max({high, a, b, c});
     }
+    if (low <= high) {
+        spanLow = low;
+        spanHigh = high;
+    }
+}
+
+const std::vector<unsigned char>& MeshTempData::SelectedBoundary() {
+    static const std::vector<unsigned char> none;
+    GatherSelected();
+    if (!mesh) return none;
+    // The boundary as the extrusion that made these faces caps left it, else found now.
+    if (!boundary) boundary = mesh_topology::SetBoundary(*mesh, selectedFaces);
+    return boundary->edges;
 }
 
 Tab<Point3>* MeshTempData::FaceExtDir(int /*extrusionType*/) {
@@ -64,20 +90,18 @@ Tab<Point3>* MeshTempData::FaceExtDir(int /*extrusionType*/) {
     faceExtDir->SetCount(m.getNumVerts());
     Point3* dir = faceExtDir->data();
     GatherSelected();
-    // Only the span of vertices the selected faces use can hold a sum (an extrusion's caps use
-    // the copies at the end of the vertex list).
-    DWORD low = static_cast<DWORD>(m.getNumVerts()), high = 0;
+    const Face* faces = m.faces.data();
     for (std::size_t k = 0; k < selectedFaces.size(); ++k) {
         const Point3& n = selectedNormals[k];
-        for (DWORD v : m.faces[static_cast<std::size_t>(selectedFaces[k])].v) {
-            dir[v] += n;
-            low = std::min(low, v);
-            high = std::max(high, v);
-        }
+        const Face& face = faces[selectedFaces[k]];
+        dir[face.v[0]] += n;
+        dir[face.v[1]] += n;
+        dir[face.v[2]] += n;
     }
-    for (DWORD v = low; v <= high && v < static_cast<DWORD>(m.getNumVerts()); ++v) {
-        if (dir[v] != Point3::Origin) dir[v] = dir[v].Normalize();
-    }
+    // Only the span of vertices the selected faces use can hold a sum. A sum of no length
+    // normalizes to +0 in each component, which is what it holds: sums that start at +0 never
+    // reach -0.
+    for (DWORD v = spanLow; v <= spanHigh; ++v) dir[v] = dir[v].Normalize();
     return faceExtDir.get();
 }
 
@@ -86,51 +110,48 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
     outlineDir = std::make_unique<Tab<Point3>>();
     if (!mesh) return outlineDir.get();
     const Mesh& m = *mesh;
-    const std::size_t numVerts = m.verts.size();
     outlineDir->SetCount(m.getNumVerts());
     Point3* dir = outlineDir->data();
+    const std::vector<unsigned char>& edges = SelectedBoundary();
+    if (spanLow > spanHigh) return outlineDir.get();
 
-    // Per vertex: the sum of the unit outward normals of its boundary edges, gathered in dir
-    // itself, and how many of them run into it and out of it (counted up to 2).
-    std::vector<unsigned char> ins(numVerts, 0), outs(numVerts, 0);
-    auto bump = [](unsigned char& count) {
-        count = static_cast<unsigned char>(count < 2 ? count + 1 : 2);
+    // Per vertex of the span: the sum of the unit outward normals of its boundary edges,
+    // gathered in dir itself, and how many of them run into it and out of it (counted up to 2).
+    struct Links {
+        std::uint8_t ins = 0, outs = 0;
     };
-    GatherSelected();
-    // The boundary as the extrusion that made these faces caps left it, else found now.
-    const auto boundary = mesh_topology::SetBoundary(*mesh, selectedFaces);
-    // The span of the vertices on the boundary: the only ones the loop after this one visits.
-    DWORD low = static_cast<DWORD>(numVerts), high = 0;
+    std::vector<Links> links(static_cast<std::size_t>(spanHigh - spanLow) + 1);
+    Links* link = links.data() - spanLow;
+    const Point3* p = m.verts.data();
+    const Face* faces = m.faces.data();
     for (std::size_t k = 0; k < selectedFaces.size(); ++k) {
-        const unsigned edges = boundary->edges[k];
-        if (edges == 0) continue;
-        const int f = selectedFaces[k];
-        const Face& face = m.faces[static_cast<std::size_t>(f)];
+        const unsigned bits = edges[k];
+        if (bits == 0) continue;
         const Point3& n = selectedNormals[k];
         // A zero-area face has no plane and no outward side.
         if (n == Point3::Origin) continue;
+        const Face& face = faces[selectedFaces[k]];
         for (int i = 0; i < 3; ++i) {
-            if (!(edges & (1u << i))) continue;
+            if (!(bits & (1u << i))) continue;
             const DWORD a = face.v[i];
-            const DWORD b = face.v[(i + 1) % 3];
+            const DWORD b = face.v[i == 2 ? 0 : i + 1];
             // Whichever way the face winds, edge x normal points away from its interior.
-            const Point3 outward = ((m.verts[b] - m.verts[a]) ^ n).Normalize();
+            const Point3 outward = ((p[b] - p[a]) ^ n).Normalize();
             // A zero-length edge between distinct vertices has no direction either.
             if (outward == Point3::Origin) continue;
             dir[a] += outward;
             dir[b] += outward;
-            bump(outs[a]);
-            bump(ins[b]);
-            low = std::min({low, a, b});
-            high = std::max({high, a, b});
+            link[a].outs = static_cast<std::uint8_t>(link[a].outs + (link[a].outs < 2));
+            link[b].ins = static_cast<std::uint8_t>(link[b].ins + (link[b].ins < 2));
         }
     }
 
     std::optional<mesh_topology::SelectedFacesByVertex> around;
-    for (std::size_t v = low; v <= high && v < numVerts; ++v) {
-        if (ins[v] == 0 && outs[v] == 0) continue;  // inside the region, or not in it
+    for (DWORD v = spanLow; v <= spanHigh; ++v) {
+        const Links l = link[v];
+        if (l.ins == 0 && l.outs == 0) continue;  // inside the region, or not in it
         const Point3 sum = dir[v];
-        if (ins[v] != 1 || outs[v] != 1) {
+        if (l.ins != 1 || l.outs != 1) {
             // Regions meeting at this vertex: no single corner to miter.
             dir[v] = sum.Normalize();
             continue;
@@ -147,7 +168,7 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
         if (bisector == Point3::Origin) {
             // Rare: the faces around each vertex are gathered only for such a tip.
             if (!around) around.emplace(m, selectedFaces);
-            bisector = EdgeInto(m, *around, static_cast<DWORD>(v));
+            bisector = EdgeInto(m, *around, v);
         }
         dir[v] = bisector * kMaxMiterLength;
     }

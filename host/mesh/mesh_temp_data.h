@@ -9,6 +9,7 @@
 #include "host/base/tab.h"
 #include "host/geom/point3.h"
 #include "host/mesh/mesh.h"
+#include "host/mesh/mesh_topology.h"
 
 class MeshTempData {
   public:
@@ -55,9 +56,13 @@ class MeshTempData {
         GatherSelected();
         return selectedNormals;
     }
+    // The boundary edges of the selected faces (FaceSetBoundary::edges, one entry per entry of
+    // SelectedFaces), found once for the outline directions and whatever follows them.
+    const std::vector<unsigned char>& SelectedBoundary();
 
   private:
-    // Gathers the selected faces and their unit normals, once for both tables.
+    // Gathers the selected faces, their unit normals and the span of the vertices they use,
+    // once for both tables.
     void GatherSelected();
 
     Mesh* mesh;
@@ -66,5 +71,11 @@ class MeshTempData {
     // The selected faces in index order and their unit normals; valid while gathered is true.
     std::vector<int> selectedFaces;
     std::vector<Point3> selectedNormals;
+    // The least and the greatest vertex the selected faces use (low > high when none): an
+    // extrusion's caps use the copies at the end of the vertex list, and the loops over
+    // vertices visit only this span.
+    DWORD spanLow = 1, spanHigh = 0;
     bool gathered = false;
+    // The boundary of the selected faces; null until the outline directions need it.
+    std::shared_ptr<const mesh_topology::FaceSetBoundary> boundary;
 };

@@ -232,13 +232,20 @@ Extent TriangleExtent(const Point3 (&q)[3], const Point3& n) {
     return {area2, longest};
 }
 
-// The least height of the chamfer faces on the edge from a to b: their corners before any move
-// are the edge's two ends.
-double ChamferLeast(const Point3& a, const Point3& b) {
-    const float largest = std::max(std::max(std::max(std::abs(a.x), std::abs(a.y)), std::abs(a.z)),
-                                   std::max(std::max(std::abs(b.x), std::abs(b.y)), std::abs(b.z)));
-    return kChamferMarginSteps * (static_cast<double>(largest) *
+// The largest magnitude of a corner's coordinates.
+float Largest(const Point3& p) {
+    return std::max(std::max(std::abs(p.x), std::abs(p.y)), std::abs(p.z));
+}
+
+// The least height of the chamfer faces on an edge whose ends' largest magnitudes are given:
+// their corners before any move are the edge's two ends.
+double ChamferLeast(float largestA, float largestB) {
+    return kChamferMarginSteps * (static_cast<double>(std::max(largestA, largestB)) *
                                   static_cast<double>(std::numeric_limits<float>::epsilon()));
+}
+
+double ChamferLeast(const Point3& a, const Point3& b) {
+    return ChamferLeast(Largest(a), Largest(b));
 }
 
 // Whether a chamfer face of the given twice-area and longest side squared is kept, as
@@ -268,10 +275,11 @@ bool KeptInLevel(const Point3 (&at)[3], const Point3 (&moved)[3], float nz, unsi
     const double capArea2 =
         ((mx[1] - mx[0]) * (my[2] - my[0]) - (my[1] - my[0]) * (mx[2] - mx[0])) * z;
     if (!(capArea2 >= 0.0)) return false;
+    const float largest[3] = {Largest(at[0]), Largest(at[1]), Largest(at[2])};
     for (int i = 0; i < 3; ++i) {
         if (!(boundary & (1u << i))) continue;
-        const int j = (i + 1) % 3;
-        const double least = ChamferLeast(at[i], at[j]);
+        const int j = i == 2 ? 0 : i + 1;
+        const double least = ChamferLeast(largest[i], largest[j]);
         // Lower chamfer face (a, b, b'): sides a -> b (e), b -> b' (d), a -> b' (w).
         const double ex = ax[j] - ax[i], ey = ay[j] - ay[i];
         const double wx = mx[j] - ax[i], wy = my[j] - ay[i];
@@ -307,8 +315,9 @@ bool KeptWithFullMoves(const Mesh& m, float outline, const Tab<Point3>& dirs, in
         at[i] = m.verts[v];
         moved[i] = v < numDirs ? Moved(at[i], dirs.data()[v], 1.0f, outline) : at[i];
         // Corners out of range give heights and margins that are no number: the search then
-        // decides.
-        if (!Finite(at[i]) || !Finite(moved[i])) return false;
+        // decides. A corner that is no finite number moves to none either, so its moved copy
+        // tells for both.
+        if (!Finite(moved[i])) return false;
     }
     if (n.x == 0.0f && n.y == 0.0f && InOneLevel(at, moved)) {
         return KeptInLevel(at, moved, n.z, boundary);
@@ -404,14 +413,15 @@ void ApplyShares(const Mesh& mesh, const OutlineMoves& moves, Tab<Point3>& dirs)
     }
 }
 
-// LimitOutlineDirs over the selected faces of the mesh and their unit normals (as
-// Mesh::FaceNormal gives them).
+// LimitOutlineDirs over the selected faces of the mesh, their unit normals (as
+// Mesh::FaceNormal gives them) and their boundary edges (as FaceSetBoundary::edges).
 void LimitOverSelected(const Mesh& mesh, const std::vector<int>& selected,
-                       const std::vector<Point3>& normals, float outline, Tab<Point3>& dirs) {
+                       const std::vector<Point3>& normals,
+                       const std::vector<unsigned char>& boundary, float outline,
+                       Tab<Point3>& dirs) {
     // An inset beyond single precision moves every vertex to no number; the floor leaves such
     // boards out, and there is nothing to limit.
     if (!(outline < 0.0f) || !std::isfinite(outline)) return;
-    const std::vector<unsigned char> boundary = SelectedBoundary(mesh, selected);
 
     // A face that keeps its side with every full move, among faces that all do, is never
     // touched by the search; only the groups of faces joined by shared vertices to one that may
@@ -440,12 +450,13 @@ void LimitOutlineDirs(const Mesh& mesh, float outline, Tab<Point3>& dirs) {
     std::vector<Point3> normals(selected.size());
     for (std::size_t k = 0; k < selected.size(); ++k)
         normals[k] = mesh.FaceNormal(selected[k], true);
-    LimitOverSelected(mesh, selected, normals, outline, dirs);
+    LimitOverSelected(mesh, selected, normals, SelectedBoundary(mesh, selected), outline, dirs);
 }
 
 void LimitOutlineDirs(MeshTempData& temp, float outline, Tab<Point3>& dirs) {
     if (!(outline < 0.0f) || !std::isfinite(outline) || !temp.GetMesh()) return;
-    LimitOverSelected(*temp.GetMesh(), temp.SelectedFaces(), temp.SelectedNormals(), outline, dirs);
+    LimitOverSelected(*temp.GetMesh(), temp.SelectedFaces(), temp.SelectedNormals(),
+                      temp.SelectedBoundary(), outline, dirs);
 }
 
 void LimitOutlineDirsOverEveryFace(const Mesh& mesh, float outline, Tab<Point3>& dirs) {

@@ -1,0 +1,350 @@
+// The extrusion and bevel of MeshDelta against a plain, slow extrusion written from their
+// contracts: every vertex, face, selection bit and map face must come out bit for bit the same,
+// on meshes that mix shared and lone faces, collapsed edges, selections and map channels.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/mesh/mesh_delta.h"
+
+namespace {
+
+BitArray FromBools(const std::vector<bool>& bits) {
+    BitArray b(static_cast<int>(bits.size()));
+    for (std::size_t i = 0; i < bits.size(); ++i) b.Set(static_cast<int>(i), bits[i]);
+    return b;
+}
+
+// The extrusion as its contract gives it, one face and one edge at a time.
+void PlainExtrude(Mesh& m, const BitArray& set) {
+    const int numFaces = m.getNumFaces();
+    std::vector<int> caps;
+    for (int f = 0; f < numFaces && f < set.GetSize(); ++f) {
+        if (set[f]) caps.push_back(f);
+    }
+    // The faces of the set that use both ends of each vertex pair.
+    std::map<std::pair<DWORD, DWORD>, std::set<int>> facesOnPair;
+    for (int f : caps) {
+        const Face& face = m.faces[static_cast<std::size_t>(f)];
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) facesOnPair[{face.v[i], face.v[j]}].insert(f);
+        }
+    }
+    const int numVerts = m.getNumVerts();
+    std::vector<DWORD> copyOf(static_cast<std::size_t>(numVerts), 0);
+    std::vector<bool> used(static_cast<std::size_t>(numVerts), false);
+    for (int f : caps) {
+        for (DWORD v : m.faces[static_cast<std::size_t>(f)].v) used[v] = true;
+    }
+    for (int v = 0; v < numVerts; ++v) {
+        if (!used[static_cast<std::size_t>(v)]) continue;
+        copyOf[static_cast<std::size_t>(v)] = static_cast<DWORD>(m.verts.size());
+        m.verts.push_back(m.verts[static_cast<std::size_t>(v)]);
+    }
+    std::vector<Face> sides;
+    std::vector<std::vector<TVFace>> sideMaps(static_cast<std::size_t>(m.getNumMaps()));
+    for (int f : caps) {
+        const Face cap = m.faces[static_cast<std::size_t>(f)];
+        for (int i = 0; i < 3; ++i) {
+            const int j = (i + 1) % 3;
+            const DWORD a = cap.v[i], b = cap.v[j];
+            if (a == b || facesOnPair[{a, b}].size() > 1) continue;
+            Face lower, upper;
+            lower.setVerts(a, b, copyOf[b]);
+            lower.setEdgeVisFlags(1, 1, 0);
+            upper.setVerts(a, copyOf[b], copyOf[a]);
+            upper.setEdgeVisFlags(0, 1, 1);
+            for (Face* side : {&lower, &upper}) {
+                side->setSmGroup(cap.getSmGroup());
+                side->setMatID(cap.getMatID());
+                sides.push_back(*side);
+            }
+            for (int c = 0; c < m.getNumMaps(); ++c) {
+                if (!m.mapSupport(c)) continue;
+                const TVFace& t = m.Map(c).tf[static_cast<std::size_t>(f)];
+                TVFace lo, up;
+                lo.setTVerts(t.t[i], t.t[j], t.t[j]);
+                up.setTVerts(t.t[i], t.t[j], t.t[i]);
+                sideMaps[static_cast<std::size_t>(c)].push_back(lo);
+                sideMaps[static_cast<std::size_t>(c)].push_back(up);
+            }
+        }
+    }
+    for (int f : caps) {
+        for (DWORD& v : m.faces[static_cast<std::size_t>(f)].v) v = copyOf[v];
+    }
+    m.faces.insert(m.faces.end(), sides.begin(), sides.end());
+    for (int c = 0; c < m.getNumMaps(); ++c) {
+        if (!m.mapSupport(c)) continue;
+        auto& tf = m.Map(c).tf;
+        tf.insert(tf.end(), sideMaps[static_cast<std::size_t>(c)].begin(),
+                  sideMaps[static_cast<std::size_t>(c)].end());
+    }
+    m.vertSel.SetSize(m.getNumVerts(), 1);
+    m.faceSel.SetSize(m.getNumFaces(), 1);
+    m.edgeSel.SetSize(3 * m.getNumFaces(), 1);
+    for (int f : caps) m.faceSel.Set(f);
+}
+
+// The bevel as its contract gives it.
+void PlainBevel(Mesh& m, const BitArray& set, float outline, const Tab<Point3>* odir, float height,
+                const Tab<Point3>* hdir) {
+    for (int v = 0; v < m.getNumVerts() && v < set.GetSize(); ++v) {
+        if (!set[v]) continue;
+        Point3 offset = Point3::Origin;
+        if (hdir && v < hdir->Count()) offset += (*hdir)[v] * height;
+        if (odir && v < odir->Count()) offset += (*odir)[v] * outline;
+        m.verts[static_cast<std::size_t>(v)] += offset;
+    }
+}
+
+void ExpectSameMesh(const Mesh& got, const Mesh& want) {
+    ASSERT_EQ(got.verts.size(), want.verts.size());
+    EXPECT_EQ(std::memcmp(got.verts.data(), want.verts.data(), want.verts.size() * sizeof(Point3)),
+              0);
+    ASSERT_EQ(got.faces.size(), want.faces.size());
+    for (std::size_t f = 0; f < want.faces.size(); ++f) {
+        SCOPED_TRACE(f);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(got.faces[f].v[k], want.faces[f].v[k]);
+        EXPECT_EQ(got.faces[f].smGroup, want.faces[f].smGroup);
+        EXPECT_EQ(got.faces[f].flags, want.faces[f].flags);
+    }
+    EXPECT_TRUE(got.vertSel == want.vertSel);
+    EXPECT_TRUE(got.faceSel == want.faceSel);
+    EXPECT_TRUE(got.edgeSel == want.edgeSel);
+    ASSERT_EQ(got.getNumMaps(), want.getNumMaps());
+    for (int c = 0; c < want.getNumMaps(); ++c) {
+        SCOPED_TRACE(c);
+        ASSERT_EQ(got.mapSupport(c), want.mapSupport(c));
+        const auto& g = got.Map(c).tf;
+        const auto& w = want.Map(c).tf;
+        ASSERT_EQ(g.size(), w.size());
+        for (std::size_t f = 0; f < w.size(); ++f) {
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(g[f].t[k], w[f].t[k]) << "map face " << f;
+        }
+    }
+}
+
+// A strip of quads along x (neighbours share an edge), a few lone boards, a collapsed face
+// and a face whose corners run the other way; random attributes, selections and map faces.
+Mesh MixedMesh(std::mt19937& rng, int strip, int lone, bool maps) {
+    std::uniform_real_distribution<float> coord(-100.0f, 100.0f);
+    std::uniform_int_distribution<int> small(0, 7);
+    Mesh m;
+    for (int k = 0; k <= strip; ++k) {
+        m.verts.emplace_back(static_cast<float>(k), 0.0f, coord(rng));
+        m.verts.emplace_back(static_cast<float>(k), 1.0f, coord(rng));
+    }
+    for (int k = 0; k < strip; ++k) {
+        const DWORD a = static_cast<DWORD>(2 * k);
+        m.faces.emplace_back().setVerts(a, a + 2, a + 3);
+        m.faces.emplace_back().setVerts(a, a + 3, a + 1);
+    }
+    for (int b = 0; b < lone; ++b) {
+        const DWORD a = static_cast<DWORD>(m.verts.size());
+        for (int c = 0; c < 4; ++c) m.verts.emplace_back(coord(rng), coord(rng), coord(rng));
+        m.faces.emplace_back().setVerts(a, a + 1, a + 2);
+        m.faces.emplace_back().setVerts(a, a + 2, a + 3);
+    }
+    // A collapsed face (two equal corners) and a clockwise one over the strip's first vertices.
+    m.faces.emplace_back().setVerts(0, 1, 1);
+    m.faces.emplace_back().setVerts(0, 1, 2);
+    // An unused vertex in the middle of the range.
+    m.verts.emplace_back(coord(rng), coord(rng), coord(rng));
+    for (Face& f : m.faces) {
+        f.setSmGroup(static_cast<DWORD>(small(rng)));
+        f.setMatID(static_cast<MtlID>(small(rng) * 9000));
+        f.setEdgeVisFlags(small(rng) & 1, small(rng) & 2, small(rng) & 4);
+    }
+    const int nv = m.getNumVerts(), nf = m.getNumFaces();
+    m.vertSel.SetSize(nv);
+    m.faceSel.SetSize(nf);
+    m.edgeSel.SetSize(3 * nf);
+    for (int v = 0; v < nv; ++v) m.vertSel.Set(v, small(rng) < 2);
+    for (int e = 0; e < 3 * nf; ++e) m.edgeSel.Set(e, small(rng) < 3);
+    if (maps) {
+        m.setNumMaps(4, true);
+        for (int c : {1, 3}) {
+            m.setMapSupport(c);
+            m.setNumMapVerts(c, 50);
+            for (int f = 0; f < nf; ++f) {
+                m.mapFaces(c)[f].setTVerts(static_cast<DWORD>(small(rng) * 6),
+                                           static_cast<DWORD>(small(rng) * 6 + 1),
+                                           static_cast<DWORD>(small(rng) * 6 + 2));
+            }
+        }
+    }
+    return m;
+}
+
+TEST(ExtrudeFaces, AgreesWithAPlainExtrusionBitForBit) {
+    struct Case {
+        const char* name;
+        int strip, lone;
+        bool maps;
+        int selectOneIn;  // each face selected with odds 1 in this; 1 selects all
+    };
+    const Case cases[] = {
+        {"all faces, no maps", 6, 5, false, 1},
+        {"all faces, two map channels", 6, 5, true, 1},
+        {"some faces, map channels", 12, 8, true, 2},
+        {"few faces", 12, 8, true, 4},
+        {"no face", 3, 2, true, 1000000},
+        {"selection shorter than the faces", 4, 3, true, 1},
+    };
+    std::mt19937 rng(12);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Mesh start = MixedMesh(rng, c.strip, c.lone, c.maps);
+        std::uniform_int_distribution<int> pick(0, c.selectOneIn - 1);
+        std::vector<bool> bits(static_cast<std::size_t>(start.getNumFaces()));
+        for (std::size_t f = 0; f < bits.size(); ++f) bits[f] = pick(rng) == 0;
+        if (std::string(c.name) == "selection shorter than the faces") bits.resize(5);
+        const BitArray set = FromBools(bits);
+
+        // Twice, like a thickness and then a chamfer: the second extrusion extrudes the first
+        // one's caps, as left selected.
+        Mesh got = start, want = start;
+        BitArray gotSet = set, wantSet = set;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            MeshDelta d(got);
+            d.ExtrudeFaces(got, gotSet);
+            // The counts and created positions are readable before Apply.
+            Mesh preview = want;
+            PlainExtrude(preview, wantSet);
+            EXPECT_EQ(d.outVNum(), preview.getNumVerts());
+            EXPECT_EQ(d.outFNum(), preview.getNumFaces());
+            ASSERT_EQ(d.vClone.Count(), preview.getNumVerts() - want.getNumVerts());
+            for (int k = 0; k < d.vClone.Count(); ++k) {
+                EXPECT_EQ(d.vClone[k], preview.verts[want.verts.size() + k]);
+            }
+            d.Apply(got);
+            want = preview;
+            ExpectSameMesh(got, want);
+            gotSet = got.FaceSel();
+            wantSet = want.FaceSel();
+        }
+
+        // A bevel of the last caps' vertices with directions shorter than the mesh.
+        BitArray capVerts(got.getNumVerts());
+        for (int f = 0; f < got.getNumFaces(); ++f) {
+            if (!got.FaceSel()[f]) continue;
+            for (DWORD v : got.faces[static_cast<std::size_t>(f)].v) {
+                capVerts.Set(static_cast<int>(v));
+            }
+        }
+        Tab<Point3> up, out;
+        up.SetCount(got.getNumVerts());
+        out.SetCount(got.getNumVerts() - 3);
+        std::uniform_real_distribution<float> dir(-1.0f, 1.0f);
+        for (int v = 0; v < up.Count(); ++v) up[v] = Point3(dir(rng), dir(rng), 1.0f);
+        for (int v = 0; v < out.Count(); ++v) out[v] = Point3(dir(rng), dir(rng), -0.0f);
+        MeshDelta bevel(got);
+        bevel.Bevel(got, capVerts, -0.37f, &out, 1.9f, &up);
+        bevel.Apply(got);
+        PlainBevel(want, capVerts, -0.37f, &out, 1.9f, &up);
+        ExpectSameMesh(got, want);
+    }
+}
+
+// A floor's worth of lone boards, twice extruded.
+TEST(ExtrudeFaces, ManyBoardsAgreeWithAPlainExtrusion) {
+    std::mt19937 rng(5);
+    Mesh got = MixedMesh(rng, 0, 3000, true);
+    Mesh want = got;
+    for (int round = 0; round < 2; ++round) {
+        BitArray set = round == 0 ? BitArray(got.getNumFaces() - 2) : got.FaceSel();
+        if (round == 0) set.SetAll();
+        MeshDelta d(got);
+        d.ExtrudeFaces(got, set);
+        d.Apply(got);
+        PlainExtrude(want, set);
+    }
+    ExpectSameMesh(got, want);
+    EXPECT_EQ(got.getNumVerts(), 3 + 3 * 4 * 3000);
+}
+
+TEST(ExtrudeFaces, FacesCreatedAroundTheExtrusionKeepTheirPlaces) {
+    std::mt19937 rng(3);
+    Mesh m = MixedMesh(rng, 0, 1, true);  // one board, faces 0 and 1, plus two stray faces
+    const int faces = m.getNumFaces();
+    m.faces[0].setMatID(11);
+    m.faces[1].setMatID(11);
+    m.faces[2].setMatID(22);
+    m.faces[3].setMatID(33);
+    BitArray board(faces);
+    board.Set(0);
+    board.Set(1);
+    MeshDelta d(m);
+    const DWORD before[4] = {0, 1, 2, 3};
+    d.FCreateQuad(before, 0, 0, 2);  // takes face 2's attributes
+    d.ExtrudeFaces(m, board);
+    const DWORD after[4] = {3, 2, 1, 0};
+    d.FCreateQuad(after, 0, 0, 3);  // takes face 3's attributes
+    EXPECT_EQ(d.outFNum(), faces + 2 + 8 + 2);
+    d.Apply(m);
+    ASSERT_EQ(m.getNumFaces(), faces + 12);
+    const int created = faces;
+    EXPECT_EQ(m.faces[static_cast<std::size_t>(created)].getMatID(), 22);
+    EXPECT_EQ(m.faces[static_cast<std::size_t>(created + 1)].getMatID(), 22);
+    for (int s = 2; s < 10; ++s) {
+        EXPECT_EQ(m.faces[static_cast<std::size_t>(created + s)].getMatID(), 11) << s;
+    }
+    EXPECT_EQ(m.faces[static_cast<std::size_t>(created + 10)].getMatID(), 33);
+    EXPECT_EQ(m.faces[static_cast<std::size_t>(created + 11)].getVert(0), 3u);
+    EXPECT_EQ(m.faces[static_cast<std::size_t>(created + 11)].getMatID(), 33);
+    // Map faces: the sides copy their caps', the quads' own get map vertex 0.
+    EXPECT_EQ(m.Map(1).tf[static_cast<std::size_t>(created + 2)].t[0], m.Map(1).tf[0].t[0]);
+    EXPECT_EQ(m.Map(1).tf[static_cast<std::size_t>(created + 11)].t[0], 0u);
+}
+
+// Moves and a bevel add up in the order they were made: float sums depend on it.
+TEST(Bevel, MovesAddInTheOrderTheyWereMade) {
+    const float big = 16777216.0f;  // 2^24: adding 0.5 to it rounds away
+    struct Step {
+        bool bevel;
+        float dz;
+    };
+    const std::vector<std::vector<Step>> sequences = {
+        {{false, big}, {true, -big}, {false, 0.5f}},
+        {{true, big}, {false, -big}, {false, 0.5f}},
+        {{false, big}, {false, 0.5f}, {true, -big}},
+        {{true, big}, {true, 0.5f}, {false, -big}},
+        {{false, 0.5f}, {true, big}, {false, -big}, {true, 0.5f}},
+    };
+    for (std::size_t s = 0; s < sequences.size(); ++s) {
+        SCOPED_TRACE(s);
+        Mesh m;
+        m.setNumVerts(3);
+        for (int v = 0; v < 3; ++v) m.verts[static_cast<std::size_t>(v)] = Point3(0, 0, 0.5f);
+        Mesh want = m;
+        BitArray set(3);
+        set.Set(0);
+        set.Set(2);
+        MeshDelta d(m);
+        for (const Step& step : sequences[s]) {
+            Tab<Point3> dir;
+            dir.SetCount(3);
+            for (int v = 0; v < 3; ++v) dir[v] = Point3(0, 0, 1);
+            if (step.bevel) {
+                d.Bevel(m, set, 0.0f, nullptr, step.dz, &dir);
+                PlainBevel(want, set, 0.0f, nullptr, step.dz, &dir);
+            } else {
+                d.Move(2, Point3(0, 0, step.dz));
+                want.verts[2] += Point3(0, 0, step.dz);
+            }
+        }
+        d.Apply(m);
+        ExpectSameMesh(m, want);
+    }
+}
+
+}  // namespace
