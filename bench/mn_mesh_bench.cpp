@@ -32,7 +32,7 @@ void AddTriangle(std::vector<Point3>& verts, std::vector<Face>& faces, Point3 a,
                  Point3 c) {
     const auto first = static_cast<DWORD>(verts.size());
     verts.insert(verts.end(), {a, b, c});
-    Face f;
+    Face f{};
     f.setVerts(first, first + 1, first + 2);
     faces.push_back(f);
 }
@@ -71,7 +71,7 @@ void LayBoards(Scene& s, float side, float angle) {
                                        place(x + kLength, y + kWidth), place(x, y + kWidth)});
             const auto mat = static_cast<MtlID>(s.boardCount++);
             for (const DWORD k : {1u, 2u}) {
-                Face f;
+                Face f{};
                 f.setVerts(first, first + k, first + k + 1);
                 f.setMatID(mat);
                 faces.push_back(f);

@@ -266,7 +266,7 @@ Mesh LShapeWithHole(float side) {
             const bool notch = i >= kCells / 2 && j >= kCells / 2;  // the missing quarter
             const bool pillar = i >= 4 && i < 7 && j >= 4 && j < 7;
             if (notch || pillar) continue;
-            Face a, b;
+            Face a{}, b{};
             a.setVerts(vertexAt(i, j), vertexAt(i + 1, j), vertexAt(i + 1, j + 1));
             b.setVerts(vertexAt(i, j), vertexAt(i + 1, j + 1), vertexAt(i, j + 1));
             faces.push_back(a);

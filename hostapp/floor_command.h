@@ -33,7 +33,7 @@ struct FloorOptions {
     // host's move, rotate and scale tools apply them.
     struct CenterStep {
         enum Kind { kMove, kRotate, kScale } kind;
-        Point3 value;  // the move; the angle in degrees in x; the scale factor in x
+        Point3 value{};  // the move; the angle in degrees in x; the scale factor in x
     };
     std::vector<CenterStep> centerSteps;
     // A preset file loaded before the pattern and the assignments, and one written of the

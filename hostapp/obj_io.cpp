@@ -170,7 +170,7 @@ class Reader {
         }
         // Only the polygon's own sides stay visible, not the diagonals between its corners.
         for (const PolygonTriangle& t : triangles) {
-            ::Face f;
+            ::Face f{};
             f.setVerts(corners[t.corner[0]], corners[t.corner[1]], corners[t.corner[2]]);
             f.setEdgeVisFlags(t.onOutline[0], t.onOutline[1], t.onOutline[2]);
             faces.push_back(f);

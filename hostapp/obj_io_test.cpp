@@ -124,7 +124,7 @@ TEST(ObjRead, ConcavePolygonsAreCutAlongTheirOutline) {
     struct Case {
         std::string what;
         std::vector<Point3> corners;
-        Point3 facing;
+        Point3 facing{};
     };
     std::vector<Case> cases;
     for (int start = 0; start < 6; ++start) {
@@ -412,7 +412,7 @@ TEST(ObjWrite, FloatsReadBackBitExact) {
     const int n = 3000;
     mesh.setNumVerts(n);
     for (int i = 0; i < n; ++i) {
-        Point3 p;
+        Point3 p{};
         for (int k = 0; k < 3; ++k) {
             float f = 0.0f;
             do {

@@ -97,7 +97,7 @@ std::vector<PixelTruth> TruthOf(const Mesh& mesh, const TopView& view) {
 
     for (int f = 0; f < mesh.getNumFaces(); ++f) {
         const Face& face = mesh.faces[static_cast<std::size_t>(f)];
-        Point3 w[3];
+        Point3 w[3]{};
         for (int c = 0; c < 3; ++c) w[c] = mesh.getVert(static_cast<int>(face.v[c]));
         const Point3 n = (w[1] - w[0]) ^ (w[2] - w[1]);
         if (!(n.z > 0.0f)) continue;

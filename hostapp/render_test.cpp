@@ -19,7 +19,7 @@ namespace {
 // One triangle of a test mesh: its corners (counter-clockwise seen from +Z to face up) and its
 // material id.
 struct TestTri {
-    Point3 p[3];
+    Point3 p[3]{};
     MtlID mtl = 0;
 };
 
@@ -212,7 +212,7 @@ TEST_F(RasteriserTest, FlatTopShowsTheMapsColourExactlyAndTheBackgroundAroundIt)
     // A square turned by 30 degrees, so its edges and its diagonal cross the pixels at odd
     // places; the pixels wholly inside it must not see the background through the diagonal.
     const float c = std::cos(0.5235988f), s = std::sin(0.5235988f);
-    Point3 corners[4];
+    Point3 corners[4]{};
     for (int i = 0; i < 4; ++i) {
         const float u = (i == 1 || i == 2) ? 12.0f : -12.0f;
         const float v = i >= 2 ? 12.0f : -12.0f;

@@ -51,7 +51,7 @@ BoardVerts AddBoard(Mesh& mesh, MtlID id, Point3 centre, float l, float w, float
     b.centre = mesh.getNumVerts();
     mesh.verts.push_back(at(0.0f, 0.0f, h));
     auto face = [&](int a, int c, int d) {
-        Face f;
+        Face f{};
         f.setVerts(static_cast<DWORD>(a), static_cast<DWORD>(c), static_cast<DWORD>(d));
         f.setMatID(id);
         mesh.faces.push_back(f);
@@ -127,7 +127,7 @@ void ExpectUV(const UVVert& got, float u, float v, const char* what) {
 
 TEST_F(BoardMappingTest, CentreAtHalfAndBoardSpansUnitSquare) {
     struct Case {
-        Point3 centre;
+        Point3 centre{};
         float l, w, h;
     };
     const Case cases[] = {
@@ -570,7 +570,7 @@ TEST_F(BoardMappingTest, EvaluatedBoardsAreCentredInTheirUVs) {
     const float uScale = GetF(Length) * GetF(Scale), vScale = GetF(Width) * GetF(Scale);
     struct Case {
         float direction;
-        Point3 centreOffset;  // the Center sub-object moved: the pattern's origin moves
+        Point3 centreOffset{};  // the Center sub-object moved: the pattern's origin moves
     };
     for (const Case c : {Case{0.0f, Point3(0, 0, 0)}, Case{0.5f, Point3(0, 0, 0)},
                          Case{0.0f, Point3(137, -61, 0)}, Case{0.5f, Point3(-420, 95, 0)}}) {

@@ -11,13 +11,7 @@
 namespace plankset {
 
 namespace {
-// The runtime generator's largest output, as the divisor of a uniform value.
-constexpr float kRandMax = 32767.0f;
-// Skew-curve cut-offs, compared in double: below and above them the curve is flat.
-constexpr double kSkewLow = 0.00001;
-constexpr double kSkewHigh = 0.99999;
-// A rotation or tilt at or below this is "off".
-constexpr float kOffThreshold = 0.00001f;
+constexpr float kOffThreshold = detail::kVariationOff;
 constexpr float kPi = 3.1415927f;
 constexpr float kHalfPi = 1.5707964f;
 constexpr float kTwoPi = 6.2831855f;
@@ -28,26 +22,6 @@ constexpr float kSpanLoStart = 3.4028235e38f;
 
 float Smaller(float h, float v) { return h < v ? h : v; }
 }  // namespace
-
-float Rand01() { return static_cast<float>(runtime::rand()) / kRandMax; }
-
-bool RandomCoin() { return (runtime::rand() & 1) != 0; }
-
-float RandomInRange(float a, float b) { return Rand01() * (b - a) + a; }
-
-float SkewCurve(float x, float r) {
-    if (static_cast<double>(x) < kSkewLow) return 0.0f;
-    if (static_cast<double>(x) > kSkewHigh) return 1.0f;
-    float t = 1.0f - x;
-    if (t > r) return x * r / t;
-    return (r - 1.0f) * t / x + 1.0f;
-}
-
-float RandomSkewed(float a, float b, float c) {
-    float u = Rand01();
-    float e = SkewCurve(u, c);
-    return (b - a) * e + a;
-}
 
 float LargestSkewed(float a, float b, float c) {
     // With a skew from 0 to 1 the curve stays within [0, 1] and reaches both ends (output 0
@@ -81,13 +55,9 @@ float MaxRotationForFit(float a, float b, float c) {
     return kHalfPi - std::atan(a / b) - std::acos(h / e);
 }
 
-float RandomBoardRotation(float maxRotation, float minRotation, float spread, float length,
-                          float width, float allowanceY, float allowanceX, float jitterY,
-                          float jitterX) {
-    if (!(maxRotation > kOffThreshold)) {
-        runtime::rand();  // keeps the draw count of a board whatever the option
-        return 0.0f;
-    }
+float detail::RandomBoardRotationOn(float maxRotation, float minRotation, float spread,
+                                    float length, float width, float allowanceY, float allowanceX,
+                                    float jitterY, float jitterX) {
     float f = RandomSkewed(maxRotation, minRotation, 1.0f - spread);
     float l = MaxRotationForFit(width, length, allowanceY - 2.0f * std::fabs(jitterY)) * f;
     float m = MaxRotationForFit(length, width, allowanceX - 2.0f * std::fabs(jitterX)) * f;
@@ -109,15 +79,6 @@ JitterBounds MakeJitterBounds(const JitterParams& p, float allowanceX, float all
     b.yMin = Smaller(allowanceY * 0.5f, yMin * p.s);
     b.ySkew = 1.0f - ySkew;
     return b;
-}
-
-Jitter DrawBoardJitter(const JitterBounds& bounds) {
-    Jitter j;
-    j.x = RandomSkewed(bounds.xMax, bounds.xMin, bounds.xSkew);
-    j.y = RandomSkewed(bounds.yMax, bounds.yMin, bounds.ySkew);
-    if (RandomCoin()) j.x = -j.x;
-    if (RandomCoin()) j.y = -j.y;
-    return j;
 }
 
 DWORD AddQuadBoard(MeshDelta& edit, const Point3& p0, const Point3& p1, const Point3& p2,
@@ -202,10 +163,10 @@ void RotateCorners(CornerAt corner, int cornerCount, const Point3& centre, float
 
 // The edit's created-vertex table is addressed with the vertex index VCreate returned: the
 // generators make their edit on an empty mesh, where the two coincide.
-void SetupBoardTilt(MeshDelta& edit, const Point3& centre, DWORD first, int board, float tiltMax,
-                    float tiltMin, float tiltSkew, std::vector<float>& tiltDirections,
-                    std::vector<float>& tiltAmounts, std::vector<float>& tiltMins,
-                    std::vector<float>& tiltExtents) {
+void detail::SetupBoardTiltOn(MeshDelta& edit, const Point3& centre, DWORD first, int board,
+                              float tiltMax, float tiltMin, float tiltSkew,
+                              std::vector<float>& tiltDirections, std::vector<float>& tiltAmounts,
+                              std::vector<float>& tiltMins, std::vector<float>& tiltExtents) {
     auto corner = [&](int k) -> Point3& { return edit.vClone[static_cast<int>(first) + k]; };
     SetupTilt(corner, 4, centre, board, tiltMax, tiltMin, tiltSkew, tiltDirections, tiltAmounts,
               tiltMins, tiltExtents);
@@ -220,7 +181,7 @@ void SetupBoardTiltOnMesh(Mesh& mesh, const Point3& centre, DWORD first, int boa
               tiltMins, tiltExtents);
 }
 
-void RotateBoard(MeshDelta& edit, DWORD first, const Point3& centre, float angle) {
+void detail::RotateBoardBy(MeshDelta& edit, DWORD first, const Point3& centre, float angle) {
     auto corner = [&](int k) -> Point3& { return edit.vClone[static_cast<int>(first) + k]; };
     RotateCorners(corner, 4, centre, angle);
 }

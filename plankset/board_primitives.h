@@ -16,20 +16,39 @@
 #include "host/geom/point3.h"
 #include "host/mesh/mesh.h"
 #include "host/mesh/mesh_delta.h"
+#include "host/runtime/runtime_rand.h"
 
 namespace plankset {
 
+// The generator's largest output, as the divisor of a uniform value.
+constexpr float kRandMax = 32767.0f;
+// Skew-curve cut-offs, compared in double: below and above them the curve is flat.
+constexpr double kSkewLow = 0.00001;
+constexpr double kSkewHigh = 0.99999;
+
+// The draws and the skew curve are inline: a board takes about ten of them.
+
 // One draw: output / 32767 in single precision, in [0, 1].
-float Rand01();
+inline float Rand01() { return static_cast<float>(runtime::rand()) / kRandMax; }
 // One draw: true when the output is odd.
-bool RandomCoin();
+inline bool RandomCoin() { return (runtime::rand() & 1) != 0; }
 // One draw: Rand01() * (b - a) + a.
-float RandomInRange(float a, float b);
+inline float RandomInRange(float a, float b) { return Rand01() * (b - a) + a; }
 // The two-branch skew curve: 0 below 0.00001, 1 above 0.99999 (tested in double), else
 // x * r / (1 - x) when r < 1 - x, and (r - 1) * (1 - x) / x + 1 otherwise. No draw.
-float SkewCurve(float x, float r);
+inline float SkewCurve(float x, float r) {
+    if (static_cast<double>(x) < kSkewLow) return 0.0f;
+    if (static_cast<double>(x) > kSkewHigh) return 1.0f;
+    float t = 1.0f - x;
+    if (t > r) return x * r / t;
+    return (r - 1.0f) * t / x + 1.0f;
+}
 // One draw u: (b - a) * SkewCurve(u, c) + a.
-float RandomSkewed(float a, float b, float c);
+inline float RandomSkewed(float a, float b, float c) {
+    float u = Rand01();
+    float e = SkewCurve(u, c);
+    return (b - a) * e + a;
+}
 // No draw: the largest value RandomSkewed(a, b, c) can return, over every output of the
 // generator (-infinity when none is a number).
 float LargestSkewed(float a, float b, float c);
@@ -41,9 +60,9 @@ double MeanSkewed(float a, float b, float c);
 float MaxRotationForFit(float a, float b, float c);
 // One draw when maxRotation is not above 0.00001 (returns 0), two draws otherwise: the skewed
 // rotation fraction and the sign coin. Returns the signed angle in radians.
-float RandomBoardRotation(float maxRotation, float minRotation, float spread, float length,
-                          float width, float allowanceY, float allowanceX, float jitterY,
-                          float jitterX);
+inline float RandomBoardRotation(float maxRotation, float minRotation, float spread, float length,
+                                 float width, float allowanceY, float allowanceX, float jitterY,
+                                 float jitterX);
 
 // Bounds of the random displacement of a board along (X) and across (Y) it.
 struct JitterBounds {
@@ -65,7 +84,14 @@ struct Jitter {
     float y = 0.0f;
 };
 // Four draws: the X magnitude, the Y magnitude, the X sign coin, the Y sign coin.
-Jitter DrawBoardJitter(const JitterBounds& bounds);
+inline Jitter DrawBoardJitter(const JitterBounds& bounds) {
+    Jitter j;
+    j.x = RandomSkewed(bounds.xMax, bounds.xMin, bounds.xSkew);
+    j.y = RandomSkewed(bounds.yMax, bounds.yMin, bounds.ySkew);
+    if (RandomCoin()) j.x = -j.x;
+    if (RandomCoin()) j.y = -j.y;
+    return j;
+}
 
 // Creates a quad board on the edit: vertices p0..p3 and its two triangles with material id
 // board (truncated to 16 bits). Returns the index of p0. No draw.
@@ -77,10 +103,10 @@ DWORD AddHexagonBoard(Mesh& mesh, const Point3 p[6], int board);
 // Two draws on both paths (the direction first). When tiltMax is above 0.00001, stores the
 // board's tilt direction, amount and the span of its four corners (from the edit's
 // created-vertex table, measured from centre in the frame turned by the direction).
-void SetupBoardTilt(MeshDelta& edit, const Point3& centre, DWORD first, int board, float tiltMax,
-                    float tiltMin, float tiltSkew, std::vector<float>& tiltDirections,
-                    std::vector<float>& tiltAmounts, std::vector<float>& tiltMins,
-                    std::vector<float>& tiltExtents);
+inline void SetupBoardTilt(MeshDelta& edit, const Point3& centre, DWORD first, int board,
+                           float tiltMax, float tiltMin, float tiltSkew,
+                           std::vector<float>& tiltDirections, std::vector<float>& tiltAmounts,
+                           std::vector<float>& tiltMins, std::vector<float>& tiltExtents);
 // The same for a hexagon board whose six vertices are already in the mesh.
 void SetupBoardTiltOnMesh(Mesh& mesh, const Point3& centre, DWORD first, int board, float tiltMax,
                           float tiltMin, float tiltSkew, std::vector<float>& tiltDirections,
@@ -88,7 +114,7 @@ void SetupBoardTiltOnMesh(Mesh& mesh, const Point3& centre, DWORD first, int boa
                           std::vector<float>& tiltExtents);
 // Turns the board's four vertices in the edit's created-vertex table about centre by angle
 // (counter-clockwise seen from +Z). An angle of 0 or -0 leaves them bit for bit. No draw.
-void RotateBoard(MeshDelta& edit, DWORD first, const Point3& centre, float angle);
+inline void RotateBoard(MeshDelta& edit, DWORD first, const Point3& centre, float angle);
 // The same for the six vertices of a hexagon board in the mesh.
 void RotateHexagonBoard(Mesh& mesh, DWORD first, const Point3& centre, float angle);
 
@@ -112,5 +138,49 @@ class LayoutStep {
   private:
     int stalled = 0;
 };
+
+// The common paths of the per-board operations are inline (a rotation or tilt that is off
+// costs its draws and nothing more); the rest stays out of line.
+namespace detail {
+// A rotation or tilt at or below this is "off".
+constexpr float kVariationOff = 0.00001f;
+float RandomBoardRotationOn(float maxRotation, float minRotation, float spread, float length,
+                            float width, float allowanceY, float allowanceX, float jitterY,
+                            float jitterX);
+void SetupBoardTiltOn(MeshDelta& edit, const Point3& centre, DWORD first, int board, float tiltMax,
+                      float tiltMin, float tiltSkew, std::vector<float>& tiltDirections,
+                      std::vector<float>& tiltAmounts, std::vector<float>& tiltMins,
+                      std::vector<float>& tiltExtents);
+void RotateBoardBy(MeshDelta& edit, DWORD first, const Point3& centre, float angle);
+}  // namespace detail
+
+inline float RandomBoardRotation(float maxRotation, float minRotation, float spread, float length,
+                                 float width, float allowanceY, float allowanceX, float jitterY,
+                                 float jitterX) {
+    if (!(maxRotation > detail::kVariationOff)) {
+        runtime::rand();  // keeps the draw count of a board whatever the option
+        return 0.0f;
+    }
+    return detail::RandomBoardRotationOn(maxRotation, minRotation, spread, length, width,
+                                         allowanceY, allowanceX, jitterY, jitterX);
+}
+
+inline void SetupBoardTilt(MeshDelta& edit, const Point3& centre, DWORD first, int board,
+                           float tiltMax, float tiltMin, float tiltSkew,
+                           std::vector<float>& tiltDirections, std::vector<float>& tiltAmounts,
+                           std::vector<float>& tiltMins, std::vector<float>& tiltExtents) {
+    if (!(tiltMax > detail::kVariationOff)) {
+        runtime::rand();  // direction and amount, drawn and discarded
+        runtime::rand();
+        return;
+    }
+    detail::SetupBoardTiltOn(edit, centre, first, board, tiltMax, tiltMin, tiltSkew, tiltDirections,
+                             tiltAmounts, tiltMins, tiltExtents);
+}
+
+inline void RotateBoard(MeshDelta& edit, DWORD first, const Point3& centre, float angle) {
+    if (angle == 0.0f) return;  // 0 and -0 leave the board bit for bit; NaN does not stop here
+    detail::RotateBoardBy(edit, first, centre, angle);
+}
 
 }  // namespace plankset

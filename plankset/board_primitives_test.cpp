@@ -207,7 +207,7 @@ TEST(AddQuadBoard, MaterialIdIsTheBoardTruncatedTo16Bits) {
 
 TEST(AddHexagonBoard, SixVerticesFourTriangles) {
     Mesh mesh;
-    Point3 p[6];
+    Point3 p[6]{};
     for (int k = 0; k < 6; ++k) {
         float a = static_cast<float>(k) * 1.0471976f;
         p[k] = Point3(std::cos(a), std::sin(a), 0.0f);
@@ -275,7 +275,7 @@ TEST(RotateBoard, ZeroLeavesBitsAndQuarterTurnIsCounterClockwise) {
     const Point3 centre(0.3f, 0.7f, 0.0f);
     DWORD v = AddQuadBoard(edit, Point3(0.1f, 0.2f, 0), Point3(0.9f, 0.2f, 0),
                            Point3(0.9f, 1.3f, 0), Point3(0.1f, 1.3f, 0), 0);
-    Point3 before[4];
+    Point3 before[4]{};
     for (int k = 0; k < 4; ++k) before[k] = edit.vClone[k];
     RotateBoard(edit, v, centre, 0.0f);
     RotateBoard(edit, v, centre, -0.0f);

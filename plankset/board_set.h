@@ -6,6 +6,7 @@
 // only when it has at least as many entries as `centres`.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "host/geom/point3.h"
@@ -23,18 +24,28 @@ struct BoardSet {
     std::vector<float> vOffsets;        // random offset added to the board's V coordinates
 };
 
-// Board-indexed store: grows v to board + 1 entries (new entries 0) when it is shorter, then
-// sets entry board.
+// The rare paths of StoreForBoard: a board stored out of order, or a vector that must grow.
 template <typename T>
-void StoreForBoard(std::vector<T>& v, int board, const T& value) {
-    auto i = static_cast<std::size_t>(board);
-    // Boards are mostly stored in order: the next one is appended.
+[[gnu::noinline]] void StoreForBoardSlow(std::vector<T>& v, std::size_t i, const T& value) {
     if (v.size() == i) {
         v.push_back(value);
         return;
     }
     if (v.size() < i) v.resize(i + 1);
     v[i] = value;
+}
+
+// Board-indexed store: grows v to board + 1 entries (new entries 0) when it is shorter, then
+// sets entry board.
+template <typename T>
+inline void StoreForBoard(std::vector<T>& v, int board, const T& value) {
+    auto i = static_cast<std::size_t>(board);
+    // Boards are mostly stored in order: the next one is appended, mostly within the capacity.
+    if (v.size() == i && i < v.capacity()) {
+        v.push_back(value);
+        return;
+    }
+    StoreForBoardSlow(v, i, value);
 }
 
 }  // namespace plankset

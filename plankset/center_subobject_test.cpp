@@ -111,7 +111,7 @@ TEST_F(CenterTest, GizmoIsReportedInWorldSpace) {
       public:
         void Center(Point3 c, int id) override { center = c, centerId = id; }
         void TM(Matrix3 m, int id) override { tm = m, tmId = id; }
-        Point3 center;
+        Point3 center{};
         Matrix3 tm;
         int centerId = -1, tmId = -1;
     } cb;

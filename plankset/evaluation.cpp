@@ -2,7 +2,9 @@
 // it. Steps run in a fixed order; the seeding and every random draw after it follow one
 // sequence, so the same Seed and parameters give the same floor.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 
@@ -303,18 +305,26 @@ void PlanksetMod::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INo
 
     // Turn the boards back into the plane frame. The centres are only shifted: board mapping
     // turns the vertices back by the direction before it measures them from their centre.
-    for (Point3& v : boardMesh.verts) {
-        v.x -= T.x;
-        v.y -= T.y;
+    // Subtracting +0 leaves every float as it is (-0 too), so a frame without translation (the
+    // usual case) needs no pass over the boards for it.
+    const bool shifted =
+        std::bit_cast<std::uint32_t>(T.x) != 0u || std::bit_cast<std::uint32_t>(T.y) != 0u;
+    if (shifted) {
+        for (Point3& v : boardMesh.verts) {
+            v.x -= T.x;
+            v.y -= T.y;
+        }
     }
     if (directionRotation) {
         directionRotation->SetAngleAxis(Point3::ZAxis, direction);
         directionRotation->TransformPoints(boardMesh.verts.data(), boardMesh.verts.data(),
                                            boardMesh.getNumVerts(), 12, 12);
     }
-    for (Point3& centre : boards.centres) {
-        centre.x -= T.x;
-        centre.y -= T.y;
+    if (shifted) {
+        for (Point3& centre : boards.centres) {
+            centre.x -= T.x;
+            centre.y -= T.y;
+        }
     }
 
     // What board mapping undoes to find each board in its own frame.

@@ -239,7 +239,7 @@ TEST_F(FinishingTest, ChamferInsetIsParallelForTurnedAndHexagonBoards) {
         outlines.push_back(q);
     }
     {
-        Point3 hex[6];
+        Point3 hex[6]{};
         for (int i = 0; i < 6; ++i) {
             const float a = static_cast<float>(i) * 1.0471976f + 0.1f;
             hex[i] = Point3(30.0f + 6.0f * std::cos(a), 20.0f + 6.0f * std::sin(a), 0.0f);
@@ -337,7 +337,7 @@ void AddFanBoard(Mesh& boards, const Rect& r, MtlID id) {
     MeshDelta edit(boards);
     edit.VCreate(corners, 5);
     for (DWORD k = 0; k < 4; ++k) {
-        Face f;
+        Face f{};
         f.setVerts(first + 4, first + k, first + (k + 1) % 4);
         f.setMatID(id);
         edit.FCreate(f);

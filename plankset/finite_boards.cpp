@@ -1,10 +1,9 @@
 #include "plankset/finite_boards.h"
 
-#include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace plankset {
@@ -15,6 +14,8 @@ namespace {
 constexpr std::size_t kMaterialIds = 1u << 16;
 // The exponent field of a single-precision float.
 constexpr std::uint32_t kExponentBits = 0x7F800000u;
+constexpr std::uint32_t kExponentLsb = 0x00800000u;
+constexpr std::uint32_t kSignBit = 0x80000000u;
 
 // Drops the map vertices that no map face uses any more (those of the boards left out, which
 // may hold no number), keeping the others in order.
@@ -40,19 +41,39 @@ void DropUnusedMapVerts(MeshMap& map) {
     }
 }
 
+// Whether every coordinate of the points is finite. The usual case costs one pass over the
+// points and nothing else: a float is infinite or no number exactly when its exponent bits are
+// all set, and adding the exponent's lowest bit to the exponent bits alone carries into the
+// sign bit exactly then. Four points (twelve words) are read at a time as three vectors of four
+// words; the rest word by word.
+bool AllFinite(const Point3* points, std::size_t count) {
+    using Words = std::uint32_t __attribute__((vector_size(16)));
+    static_assert(sizeof(Point3) == 3 * sizeof(std::uint32_t));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(points);
+    Words carried = {0, 0, 0, 0};
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        Words a, b, c;
+        std::memcpy(&a, bytes + 12 * i, 16);
+        std::memcpy(&b, bytes + 12 * i + 16, 16);
+        std::memcpy(&c, bytes + 12 * i + 32, 16);
+        carried |= (a & kExponentBits) + kExponentLsb;
+        carried |= (b & kExponentBits) + kExponentLsb;
+        carried |= (c & kExponentBits) + kExponentLsb;
+    }
+    std::uint32_t rest = carried[0] | carried[1] | carried[2] | carried[3];
+    for (std::size_t k = 3 * i; k < 3 * count; ++k) {
+        std::uint32_t w;
+        std::memcpy(&w, bytes + 4 * k, 4);
+        rest |= (w & kExponentBits) + kExponentLsb;
+    }
+    return (rest & kSignBit) == 0;
+}
+
 }  // namespace
 
 void LeaveOutNonFiniteBoards(Mesh& mesh) {
-    // The usual case, every vertex finite, costs one pass over the vertices and nothing else:
-    // a float is infinite or no number exactly when its exponent bits are all set.
-    std::uint32_t largest = 0;
-    for (const Point3& p : mesh.verts) {
-        const std::uint32_t x = std::bit_cast<std::uint32_t>(p.x) & kExponentBits;
-        const std::uint32_t y = std::bit_cast<std::uint32_t>(p.y) & kExponentBits;
-        const std::uint32_t z = std::bit_cast<std::uint32_t>(p.z) & kExponentBits;
-        largest = std::max(largest, std::max(x, std::max(y, z)));
-    }
-    if (largest != kExponentBits) return;
+    if (AllFinite(mesh.verts.data(), mesh.verts.size())) return;
 
     std::vector<char> leftOut(kMaterialIds, 0);
     bool any = false;

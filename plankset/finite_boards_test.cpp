@@ -23,7 +23,7 @@ Mesh ThreeBoards() {
         }
         const DWORD v = static_cast<DWORD>(4 * b);
         for (DWORD second : {v + 1, v + 2}) {
-            Face f;
+            Face f{};
             f.setVerts(v, second, second + 1);
             f.setMatID(static_cast<MtlID>(b));
             m.faces.push_back(f);
@@ -79,6 +79,51 @@ TEST(LeaveOutNonFiniteBoards, ABoardWithAVertexNotFiniteGoesWhole) {
             EXPECT_EQ(m.getNumVerts(), 8);
             EXPECT_EQ(m.Map(1).tf.size(), 4u);
             for (const Point3& p : m.verts) EXPECT_TRUE(Finite(p));
+        }
+    }
+}
+
+// The vertices are checked four at a time, then the rest one by one: a coordinate that is not
+// finite is found wherever it stands, and the largest float is finite wherever it stands.
+TEST(LeaveOutNonFiniteBoards, FoundAtEveryPlaceOfTheScan) {
+    // Vertex 0 is used by no face; the boards' 280 vertices follow it, so that the scan by
+    // fours leaves a rest.
+    constexpr int kBoards = 70;
+    Mesh base;
+    base.verts.push_back(Point3(1, 1, 1));
+    for (int b = 0; b < kBoards; ++b) {
+        const float x = static_cast<float>(b) * 10.0f;
+        for (Point3 p :
+             {Point3(x, 0, 0), Point3(x + 8, 0, 0), Point3(x + 8, 2, 0), Point3(x, 2, 0)}) {
+            base.verts.push_back(p);
+        }
+        const DWORD v = static_cast<DWORD>(4 * b + 1);
+        for (DWORD second : {v + 1, v + 2}) {
+            Face f{};
+            f.setVerts(v, second, second + 1);
+            f.setMatID(static_cast<MtlID>(b));
+            base.faces.push_back(f);
+        }
+    }
+    const float largest = std::numeric_limits<float>::max();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int vertex : {1, 3, 4, 130, 276, 279, 280}) {
+        for (int coordinate = 0; coordinate < 3; ++coordinate) {
+            SCOPED_TRACE(testing::Message()
+                         << "vertex " << vertex << ", coordinate " << coordinate);
+            Mesh finite = base;
+            finite.verts[static_cast<std::size_t>(vertex)][coordinate] = -largest;
+            LeaveOutNonFiniteBoards(finite);
+            EXPECT_EQ(finite.getNumFaces(), 2 * kBoards);
+            for (float bad : {inf, -nan}) {
+                Mesh m = base;
+                m.verts[static_cast<std::size_t>(vertex)][coordinate] = bad;
+                LeaveOutNonFiniteBoards(m);
+                ASSERT_EQ(m.getNumFaces(), 2 * (kBoards - 1));
+                ASSERT_EQ(m.getNumVerts(), 4 * (kBoards - 1));
+                for (const Face& f : m.faces) EXPECT_NE(f.getMatID(), (vertex - 1) / 4);
+            }
         }
     }
 }

@@ -183,7 +183,7 @@ TEST_F(BasketWeavePatternTest, HandComputedBoards) {
     Build(Box3(Point3(10, 20, 0), Point3(200, 100, 0)), 5);
     struct Expected {
         int board;
-        Point3 c0, c1, c2, c3, centre;
+        Point3 c0{}, c1{}, c2{}, c3{}, centre{};
         float rotation;
     };
     const Expected expected[] = {

@@ -81,7 +81,7 @@ TEST(Matrix3, SetAngleAxisOnAxisNormals) {
     ScopedFpTrap trap;
     struct Case {
         const char* name;
-        Point3 n;
+        Point3 n{};
     };
     const Case cases[] = {
         // n = +Z: n x Z is zero, the angle is 0 and the rotation the identity.
@@ -132,7 +132,7 @@ TEST(Matrix3, PositiveAnglesTurnCounterClockwise) {
     struct Case {
         const char* name;
         Matrix3 m;
-        Point3 from, to;
+        Point3 from{}, to{};
     };
     Matrix3 aboutZ;
     aboutZ.SetAngleAxis(Point3::ZAxis, q);
@@ -248,7 +248,7 @@ TEST(Matrix3, TransformPointsInPlaceAndStrided) {
 
     // Interleaved records: only the position bytes change, the tags stay.
     struct Record {
-        Point3 p;
+        Point3 p{};
         float tag;
     };
     Record recs[3] = {{Point3(1.0f, 0.0f, 0.0f), 7.0f},
@@ -262,7 +262,7 @@ TEST(Matrix3, TransformPointsInPlaceAndStrided) {
 
     // Separate destination: the source stays untouched.
     const Point3 src[2] = {Point3(1.0f, 0.0f, 0.0f), Point3(0.0f, 1.0f, 0.0f)};
-    Point3 dst[2];
+    Point3 dst[2]{};
     m.TransformPoints(src, dst, 2);
     EXPECT_EQ(dst[0], expected[0]);
     EXPECT_EQ(dst[1], expected[1]);

@@ -3,10 +3,14 @@
 #pragma once
 
 #include <cmath>
+#include <type_traits>
 
+// A plain trivial type, so that arrays of points are copied, grown and moved as blocks of
+// memory: `Point3()` and `Point3{}` (and vector growth) give the origin, while a point
+// declared without an initialiser (`Point3 p;`) holds no value until it is assigned.
 class Point3 {
   public:
-    float x = 0.0f, y = 0.0f, z = 0.0f;
+    float x, y, z;
 
     Point3() = default;
     constexpr Point3(float X, float Y, float Z) : x(X), y(Y), z(Z) {}
@@ -70,6 +74,8 @@ inline constexpr Point3 Point3::Origin{0.0f, 0.0f, 0.0f};
 inline constexpr Point3 Point3::XAxis{1.0f, 0.0f, 0.0f};
 inline constexpr Point3 Point3::YAxis{0.0f, 1.0f, 0.0f};
 inline constexpr Point3 Point3::ZAxis{0.0f, 0.0f, 1.0f};
+
+static_assert(std::is_trivial_v<Point3>, "points are copied and grown as blocks of memory");
 
 inline Point3 operator*(float f, const Point3& p) { return p * f; }
 inline Point3 Normalize(const Point3& p) { return p.Normalize(); }

@@ -106,7 +106,7 @@ struct Crossing {
 };
 
 struct CutPoint {
-    Point3 position;
+    Point3 position{};
     int source;  // the board vertex it is, or -1 for a new vertex
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "host/base/win_types.h"
@@ -32,11 +33,13 @@ constexpr DWORD EDGE_ALL = EDGE_A | EDGE_B | EDGE_C;
 constexpr int FACE_MATID_SHIFT = 16;
 constexpr DWORD FACE_MATID_MASK = 0xFFFF0000u;
 
+// Face and TVFace are trivial types (arrays of them are copied and grown as blocks of memory):
+// `Face{}` and vector growth give zeros, while `Face f;` holds no value until it is set.
 class Face {
   public:
-    DWORD v[3] = {0, 0, 0};
-    DWORD smGroup = 0;
-    DWORD flags = 0;
+    DWORD v[3];
+    DWORD smGroup;
+    DWORD flags;
 
     void setVerts(DWORD a, DWORD b, DWORD c) {
         v[0] = a;
@@ -58,7 +61,7 @@ class Face {
 
 class TVFace {
   public:
-    DWORD t[3] = {0, 0, 0};
+    DWORD t[3];
     void setTVerts(DWORD a, DWORD b, DWORD c) {
         t[0] = a;
         t[1] = b;
@@ -66,6 +69,9 @@ class TVFace {
     }
     DWORD getTVert(int i) const { return t[i]; }
 };
+
+static_assert(std::is_trivial_v<Face> && std::is_trivial_v<TVFace>,
+              "faces are copied and grown as blocks of memory");
 
 // One map channel: its vertices and one map face per mesh face.
 class MeshMap {

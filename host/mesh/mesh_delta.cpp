@@ -121,10 +121,10 @@ DWORD MeshDelta::VCreate(const Point3* p, int num, BitArray* /*sel*/, void* /*vd
 
 void MeshDelta::FCreateQuad(const DWORD* v, DWORD smG, MtlID matID, int orig) {
     // The diagonal v0-v2 is the hidden edge of both triangles.
-    Face a;
+    Face a{};
     a.setVerts(v[0], v[1], v[2]);
     a.setEdgeVisFlags(1, 1, 0);
-    Face b;
+    Face b{};
     b.setVerts(v[0], v[2], v[3]);
     b.setEdgeVisFlags(0, 1, 1);
     for (Face* f : {&a, &b}) {
@@ -142,7 +142,7 @@ void MeshDelta::CreatePolygon(Mesh& /*m*/, int deg, const int* v, DWORD smG, Mtl
     if (deg < 3) return;
     for (int k = 1; k + 1 < deg; ++k) {
         assert(v[0] >= 0 && v[k] >= 0 && v[k + 1] >= 0);
-        Face f;
+        Face f{};
         f.setVerts(static_cast<DWORD>(v[0]), static_cast<DWORD>(v[k]),
                    static_cast<DWORD>(v[k + 1]));
         // Only the polygon's own sides are visible: edge A is a side for the first triangle of
@@ -235,7 +235,7 @@ void MeshDelta::AppendCreatedMapFaces(Mesh& m, std::size_t oldFaces) const {
         const auto appendFor = [&](std::size_t from, std::size_t to) {
             for (std::size_t k = from; k < to; ++k) {
                 const Face& f = fCreate[k];
-                TVFace tf;
+                TVFace tf{};
                 if (defaults && f.v[0] < mapVerts && f.v[1] < mapVerts && f.v[2] < mapVerts) {
                     tf.setTVerts(f.v[0], f.v[1], f.v[2]);
                 }

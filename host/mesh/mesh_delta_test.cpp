@@ -115,7 +115,7 @@ TEST(MeshDelta, FCreateQuadCopiesAttributesFromOrig) {
 // The hexagon board's two edits: vertices first, then the polygon on the mesh.
 TEST(MeshDelta, CreatePolygonFansAHexagon) {
     Mesh m = MeshWithVerts(2);  // two vertices already there
-    Point3 corners[6];
+    Point3 corners[6]{};
     for (int i = 0; i < 6; ++i) {
         const float a = static_cast<float>(i) * 1.0471976f;
         corners[i] = Point3(std::cos(a), std::sin(a), 0.0f);

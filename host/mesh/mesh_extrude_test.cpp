@@ -56,7 +56,7 @@ void PlainExtrude(Mesh& m, const BitArray& set) {
             const int j = (i + 1) % 3;
             const DWORD a = cap.v[i], b = cap.v[j];
             if (a == b || facesOnPair[{a, b}].size() > 1) continue;
-            Face lower, upper;
+            Face lower{}, upper{};
             lower.setVerts(a, b, copyOf[b]);
             lower.setEdgeVisFlags(1, 1, 0);
             upper.setVerts(a, copyOf[b], copyOf[a]);
@@ -69,7 +69,7 @@ void PlainExtrude(Mesh& m, const BitArray& set) {
             for (int c = 0; c < m.getNumMaps(); ++c) {
                 if (!m.mapSupport(c)) continue;
                 const TVFace& t = m.Map(c).tf[static_cast<std::size_t>(f)];
-                TVFace lo, up;
+                TVFace lo{}, up{};
                 lo.setTVerts(t.t[i], t.t[j], t.t[j]);
                 up.setTVerts(t.t[i], t.t[j], t.t[i]);
                 sideMaps[static_cast<std::size_t>(c)].push_back(lo);

@@ -453,7 +453,7 @@ TEST(Bevel, MovesTheSetAlongBothDirections) {
 TEST(WeldByThreshold, MergesNearerThanTheThreshold) {
     struct Case {
         const char* name;
-        Point3 second;
+        Point3 second{};
         bool welded;
     };
     const Case cases[] = {

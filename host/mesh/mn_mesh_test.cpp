@@ -244,7 +244,7 @@ Mesh BoardMesh(const std::vector<Poly>& boards) {
         for (const Vec& v : boards[b])
             verts.emplace_back(static_cast<float>(v.x), static_cast<float>(v.y), 0.0f);
         for (std::size_t k = 1; k + 1 < boards[b].size(); ++k) {
-            Face f;
+            Face f{};
             f.setVerts(first, first + static_cast<DWORD>(k), first + static_cast<DWORD>(k + 1));
             f.setMatID(static_cast<MtlID>(b));
             f.setSmGroup(1u << (b % 32));

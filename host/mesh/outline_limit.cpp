@@ -51,7 +51,7 @@ bool Finite(const Point3& p) {
 struct KeptFace {
     std::array<DWORD, 3> v;
     std::array<bool, 3> moved;
-    Point3 normal;
+    Point3 normal{};
     // The least height the face may be left with after its moves are shortened.
     double least = 0.0;
     // Below least, what rounding alone may do before the face counts as folded.

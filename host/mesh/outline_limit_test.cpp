@@ -209,7 +209,7 @@ Mesh Polygons(const std::vector<Point3>& corners, const std::vector<std::vector<
     m.verts = corners;
     for (const std::vector<DWORD>& p : polygons) {
         for (std::size_t k = 1; k + 1 < p.size(); ++k) {
-            Face f;
+            Face f{};
             f.setVerts(p[0], p[k], p[k + 1]);
             m.faces.push_back(f);
         }
@@ -312,7 +312,7 @@ TEST(LimitOutlineDirs, EachFoldGoesToTheSearch) {
         std::vector<Point3> corners;
         std::vector<std::vector<DWORD>> polygons;
         DWORD moved;
-        Point3 dir;
+        Point3 dir{};
     };
     const std::vector<Case> cases = {
         // Corner 1 lands at (9, 1e-6): inside, by far less than the margin of a chamfer face

@@ -6,13 +6,25 @@
 // It lives in its own namespace so that it never mixes with the C library's rand.
 #pragma once
 
+#include <cstdint>
+
 namespace runtime {
 
 constexpr int RAND_MAX_VALUE = 0x7FFF;
 
+namespace detail {
+// This thread's state. Initial-exec: the library is loaded with the program, and the state is
+// read on every draw, which the general model would route through a lookup call.
+extern thread_local std::uint32_t randState __attribute__((tls_model("initial-exec")));
+}  // namespace detail
+
 // Restarts this thread's sequence from the seed.
 void srand(unsigned int seed);
-// Steps this thread's state and returns the next output, 0..32767.
-int rand();
+// Steps this thread's state and returns the next output, 0..32767. Inline: a floor draws about
+// ten values per board.
+inline int rand() {
+    detail::randState = detail::randState * 214013u + 2531011u;
+    return static_cast<int>((detail::randState >> 16) & 0x7FFFu);
+}
 
 }  // namespace runtime

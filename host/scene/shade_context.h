@@ -97,7 +97,7 @@ class ShadeContext {
     TimeValue curTime = 0;
     int gbufferID = 0;
     int channels[kMaxChannels] = {};
-    Point3 coords[kMaxChannels];
+    Point3 coords[kMaxChannels]{};
     int channelCount = 0;
     Cache<AColor> colorCache;
     Cache<float> monoCache;

@@ -66,7 +66,7 @@ TEST(ShadeContext, CacheKeepsOneValueOfEachKindPerMap) {
     ShadeContext sc;
     UVTex maps[ShadeContext::kCacheEntries + 1];
     AColor c;
-    Point3 p;
+    Point3 p{};
     float f = 0.0f;
     EXPECT_EQ(sc.GetCache(&maps[0], c), FALSE);
     sc.PutCache(&maps[0], AColor(0.1f, 0.2f, 0.3f, 0.4f));

@@ -74,7 +74,7 @@ struct LShapeWithHole {
                 const auto v = [&](int di, int dj) {
                     return static_cast<DWORD>((j + dj) * nx + i + di);
                 };
-                Face a, b;
+                Face a{}, b{};
                 a.setVerts(v(0, 0), v(1, 0), v(1, 1));
                 b.setVerts(v(0, 0), v(1, 1), v(0, 1));
                 faces.push_back(a);

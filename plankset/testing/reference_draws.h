@@ -153,8 +153,8 @@ void RefTurnCorners(Point3 (&corners)[N], const Point3& centre, float angle) {
 template <std::size_t N>
 struct RefBoard {
     static constexpr std::size_t kCorners = N;
-    Point3 corners[N];  // after the random turn
-    Point3 centre;
+    Point3 corners[N]{};  // after the random turn
+    Point3 centre{};
     float rotation = 0;    // the base angle of the board plus the random turn
     float randomTurn = 0;  // the random turn alone
     RefTilt tilt;

@@ -39,7 +39,7 @@ class FlatTexmap : public Texmap {
     ReferenceTarget* Clone(RemapDir&) override { return new FlatTexmap(color); }
 
     AColor color;
-    Point3 perturb;
+    Point3 perturb{};
     Interval validity = FOREVER;  // what Update narrows the caller's validity to
     int evalCount = 0;
     int updateCount = 0;
