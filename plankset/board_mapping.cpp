@@ -7,6 +7,7 @@
 // (truncated to 16 bits) as material id, and through the board vectors the generator filled.
 // Draws: two per board that still has faces, in increasing board index (U flip, then V flip).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -35,6 +36,151 @@ Matrix3 TurnAboutZ(float angle) {
     m.SetAngleAxis(Point3::ZAxis, angle);
     return m;
 }
+
+// What every board shares.
+struct MappingFrame {
+    float uScale;
+    float vScale;
+    const Matrix3* direction;      // null when Direction is 0
+    const Matrix3* directionBack;  // its inverse
+    UVVert* mapVerts;              // null when the host gives no map-vertex array
+};
+
+// One board's values, read once for a run of its vertices.
+struct BoardRun {
+    Point3 centre;
+    bool flipsU;
+    bool flipsV;
+    float uOffset;
+    float vOffset;
+    float tiltMin;
+    float tiltExtent;
+    float tiltAmount;
+    const Matrix3* tilt;
+    const Matrix3* tiltBack;
+    const Matrix3* unrotate;
+};
+
+// Positions and maps vertices j, j + 1, ... while their owner is owner[j], lowering low to the
+// lowest height met; returns the index after the run. The steps that take part are template
+// arguments, so that a run's loop holds only their work.
+template <bool kDirection, bool kRotation, bool kTilt, bool kOffsetU, bool kOffsetV>
+std::size_t MapRun(Point3* verts, const std::uint32_t* owner, std::size_t j, std::size_t n,
+                   const BoardRun& board, const MappingFrame& frame, float& low) {
+    const std::uint32_t m = owner[j];
+    const Point3 c = board.centre;
+    const bool flipsU = board.flipsU;
+    const bool flipsV = board.flipsV;
+    const float uScale = frame.uScale;
+    const float vScale = frame.vScale;
+    UVVert* const mapVerts = frame.mapVerts;
+    float lowest = low;
+    for (; j < n && owner[j] == m; ++j) {
+        // In the board's local frame: the direction undone, measured from its centre.
+        Point3 p = verts[j];
+        if constexpr (kDirection) p = frame.directionBack->VectorTransform(p);
+        p = p - c;
+        Point3 q = p;
+        if constexpr (kRotation) q = board.unrotate->VectorTransform(p);
+
+        float u = q.x / uScale + 0.5f;
+        float v = q.y / vScale + 0.5f;
+        if (flipsU) u = 1.0f - u;
+        if (flipsV) v = 1.0f - v;
+        if constexpr (kOffsetU) u = u + board.uOffset;
+        if constexpr (kOffsetV) v = v + board.vOffset;
+        // A scale of 0 (a nominal length or width of 0 below Standard's random sizes) or one
+        // so small that the quotient overflows gives no coordinate: the board's centre line.
+        if (!std::isfinite(u)) u = 0.5f;
+        if (!std::isfinite(v)) v = 0.5f;
+        // A turn about Z keeps heights; only a turn with no number (from a rotation far
+        // beyond its range) takes the height's number away as well.
+        if (mapVerts) mapVerts[j] = UVVert(u, v, std::isfinite(q.z) ? q.z : p.z);
+
+        // The raise grows along the tilt direction; the board's own rotation is not undone
+        // for it, as its span was measured on the corners before the board was turned.
+        if constexpr (kTilt) {
+            if (p.z > kTiltMinHeight) {
+                p = board.tilt->VectorTransform(p);
+                // A board with no extent along its tilt direction has no area to tilt; the
+                // division would give no number.
+                if (board.tiltExtent != 0.0f) {
+                    p.z = (p.x - board.tiltMin) / board.tiltExtent * board.tiltAmount + p.z;
+                }
+                p = board.tiltBack->VectorTransform(p);
+            }
+        }
+
+        p = p + c;
+        if constexpr (kDirection) p = frame.direction->VectorTransform(p);
+        verts[j] = p;
+        if (lowest > p.z) lowest = p.z;
+    }
+    low = lowest;
+    return j;
+}
+
+constexpr std::uint32_t kNoGroup = 0xffffffffu;
+// A group's flags.
+enum : unsigned char { kUsed = 1, kFlippedU = 2, kFlippedV = 4 };
+
+// The pass over the faces: map face i takes the corners of face i; owner[v] becomes the lowest
+// group below numGroups whose faces hold vertex v, and such a group is marked used. Returns
+// whether some vertex is held by more than one group. A function of its own, so that the loop
+// keeps its values in registers.
+bool FindOwners(const Face* faces, std::size_t numFaces, TVFace* mapFaces, DWORD vertCount,
+                std::size_t numGroups, std::uint32_t* owner, unsigned char* state) {
+    bool shared = false;
+    for (std::size_t i = 0; i < numFaces; ++i) {
+        const Face& f = faces[i];
+        if (mapFaces) mapFaces[i].setTVerts(f.v[0], f.v[1], f.v[2]);
+        const std::uint32_t m = f.getMatID();
+        if (m >= numGroups) continue;
+        const DWORD a = f.v[0], b = f.v[1], c = f.v[2];
+        if (std::max(std::max(a, b), c) < vertCount) {
+            // The three corners at once (a repeated corner reads its old owner twice, which
+            // notes the same).
+            std::uint32_t& oa = owner[a];
+            std::uint32_t& ob = owner[b];
+            std::uint32_t& oc = owner[c];
+            if ((oa != m && oa != kNoGroup) || (ob != m && ob != kNoGroup) ||
+                (oc != m && oc != kNoGroup)) {
+                shared = true;
+            }
+            oa = std::min(oa, m);
+            ob = std::min(ob, m);
+            oc = std::min(oc, m);
+            state[m] = kUsed;
+            continue;
+        }
+        bool any = false;
+        for (DWORD v : f.v) {
+            if (v >= vertCount) continue;  // a dangling index
+            any = true;
+            std::uint32_t& o = owner[v];
+            if (o != m && o != kNoGroup) shared = true;
+            o = std::min(o, m);
+        }
+        if (any) state[m] = kUsed;
+    }
+    return shared;
+}
+
+using RunFn = std::size_t (*)(Point3*, const std::uint32_t*, std::size_t, std::size_t,
+                              const BoardRun&, const MappingFrame&, float&);
+
+constexpr std::size_t RunIndex(bool direction, bool rotation, bool tilt, bool offsetU,
+                               bool offsetV) {
+    return (direction ? 1u : 0u) | (rotation ? 2u : 0u) | (tilt ? 4u : 0u) | (offsetU ? 8u : 0u) |
+           (offsetV ? 16u : 0u);
+}
+
+template <std::size_t... I>
+constexpr std::array<RunFn, sizeof...(I)> MakeRunTable(std::index_sequence<I...>) {
+    return {&MapRun<(I & 1u) != 0, (I & 2u) != 0, (I & 4u) != 0, (I & 8u) != 0, (I & 16u) != 0>...};
+}
+
+constexpr std::array<RunFn, 32> kRunTable = MakeRunTable(std::make_index_sequence<32>{});
 
 }  // namespace
 
@@ -87,50 +233,21 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
     // vertices are adjacent. The result is the same, as every vertex is positioned on its own,
     // a group's lowest height is a minimum, and a vertex's lifts are applied in group order.
     const std::size_t numGroups = std::min(N, kMaxMaterialIds);
-    constexpr std::uint32_t kNoGroup = 0xffffffffu;
-    std::vector<std::uint32_t> owner(static_cast<std::size_t>(numVerts), kNoGroup);
+    std::vector<std::uint32_t> ownerOf(static_cast<std::size_t>(numVerts), kNoGroup);
     std::vector<std::pair<DWORD, std::uint32_t>> alsoHeld;
     // The per-group state is kept small (a byte of flags and the lowest height), so that a
     // floor of few boards pays for few groups; the frames of a group are made when its
     // vertices are met.
-    enum : unsigned char { kUsed = 1, kFlippedU = 2, kFlippedV = 4 };
-    std::vector<unsigned char> state(numGroups, 0);
+    std::vector<unsigned char> stateOf(numGroups, 0);
     const DWORD vertCount = static_cast<DWORD>(numVerts);
-    bool shared = false;
     // Map face i takes the corners of face i: written in the same pass.
     TVFace* mapFaces = mesh.mapFaces(channel);
-    for (std::size_t i = 0; i < mesh.faces.size(); ++i) {
-        const Face& f = mesh.faces[i];
-        if (mapFaces) mapFaces[i].setTVerts(f.v[0], f.v[1], f.v[2]);
-        const std::uint32_t m = f.getMatID();
-        if (m >= numGroups) continue;
-        const DWORD a = f.v[0], b = f.v[1], c = f.v[2];
-        if (a < vertCount && b < vertCount && c < vertCount) {
-            // The three corners at once (a repeated corner reads its old owner twice, which
-            // notes the same).
-            std::uint32_t& oa = owner[a];
-            std::uint32_t& ob = owner[b];
-            std::uint32_t& oc = owner[c];
-            if ((oa != m && oa != kNoGroup) || (ob != m && ob != kNoGroup) ||
-                (oc != m && oc != kNoGroup)) {
-                shared = true;
-            }
-            oa = std::min(oa, m);
-            ob = std::min(ob, m);
-            oc = std::min(oc, m);
-            state[m] = kUsed;
-            continue;
-        }
-        bool any = false;
-        for (DWORD v : f.v) {
-            if (v >= vertCount) continue;  // a dangling index
-            any = true;
-            std::uint32_t& o = owner[v];
-            if (o != m && o != kNoGroup) shared = true;
-            o = std::min(o, m);
-        }
-        if (any) state[m] = kUsed;
-    }
+    // Plain pointers: the byte stores to the states could otherwise alias the vectors' own.
+    const Face* const faces = mesh.faces.data();
+    std::uint32_t* const owner = ownerOf.data();
+    unsigned char* const state = stateOf.data();
+    const bool shared =
+        FindOwners(faces, mesh.faces.size(), mapFaces, vertCount, numGroups, owner, state);
     // Only where boards of different ids share vertices (after a weld, say): a second
     // pass lists the further groups of each such vertex.
     if (shared) {
@@ -172,13 +289,18 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
         if (rotationOn) unrotate = TurnAboutZ(-rotations[m]);
     };
 
-    UVVert* mapVerts = mesh.mapVerts(channel);
     const Matrix3 directionBack = directionRotation ? Inverse(*directionRotation) : Matrix3();
+    const MappingFrame frame{uScale, vScale, directionRotation, &directionBack,
+                             mesh.mapVerts(channel)};
+    // The steps that take part are the same for every board: the loop over a run is chosen once.
+    const RunFn mapRun =
+        kRunTable[RunIndex(directionRotation != nullptr, rotationOn, tiltOn, offsetUOn, offsetVOn)];
 
     // Position and map every vertex by its owner, noting each group's lowest height. A board's
     // vertices are adjacent, so the vertices are taken in runs of one owner, whose board values
     // are read once per run.
     bool anyBelow = false;
+    Point3* verts = mesh.verts.data();
     for (std::size_t j = 0, n = static_cast<std::size_t>(numVerts); j < n;) {
         const std::uint32_t m = owner[j];
         if (m == kNoGroup) {
@@ -187,55 +309,24 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
         }
         const unsigned char g = state[m];
         makeFrames(m);
-        const Point3 c = centres[m];
-        const bool flipsU = flipU && (g & kFlippedU);
-        const bool flipsV = flipV && (g & kFlippedV);
-        const float uOffset = offsetUOn ? uOffsets[m] : 0.0f;
-        const float vOffset = offsetVOn ? vOffsets[m] : 0.0f;
-        const float tiltMin = tiltOn ? tiltMins[m] : 0.0f;
-        const float tiltExtent = tiltOn ? tiltExtents[m] : 0.0f;
-        const float tiltAmount = tiltOn ? tiltAmounts[m] : 0.0f;
+        BoardRun board;
+        board.centre = centres[m];
+        board.flipsU = flipU && (g & kFlippedU);
+        board.flipsV = flipV && (g & kFlippedV);
+        board.uOffset = offsetUOn ? uOffsets[m] : 0.0f;
+        board.vOffset = offsetVOn ? vOffsets[m] : 0.0f;
+        board.tiltMin = tiltOn ? tiltMins[m] : 0.0f;
+        board.tiltExtent = tiltOn ? tiltExtents[m] : 0.0f;
+        board.tiltAmount = tiltOn ? tiltAmounts[m] : 0.0f;
+        board.tilt = &tilt;
+        board.tiltBack = &tiltBack;
+        board.unrotate = &unrotate;
         float low = lowest[m];
-        for (; j < n && owner[j] == m; ++j) {
-            // In the board's local frame: the direction undone, measured from its centre.
-            Point3 p = mesh.verts[j];
-            if (directionRotation) p = directionBack.VectorTransform(p);
-            p = p - c;
-            const Point3 q = rotationOn ? unrotate.VectorTransform(p) : p;
-
-            float u = q.x / uScale + 0.5f;
-            float v = q.y / vScale + 0.5f;
-            if (flipsU) u = 1.0f - u;
-            if (flipsV) v = 1.0f - v;
-            if (offsetUOn) u = u + uOffset;
-            if (offsetVOn) v = v + vOffset;
-            // A scale of 0 (a nominal length or width of 0 below Standard's random sizes) or one
-            // so small that the quotient overflows gives no coordinate: the board's centre line.
-            if (!std::isfinite(u)) u = 0.5f;
-            if (!std::isfinite(v)) v = 0.5f;
-            // A turn about Z keeps heights; only a turn with no number (from a rotation far
-            // beyond its range) takes the height's number away as well.
-            if (mapVerts) mapVerts[j] = UVVert(u, v, std::isfinite(q.z) ? q.z : p.z);
-
-            // The raise grows along the tilt direction; the board's own rotation is not undone
-            // for it, as its span was measured on the corners before the board was turned.
-            if (tiltOn && p.z > kTiltMinHeight) {
-                p = tilt.VectorTransform(p);
-                // A board with no extent along its tilt direction has no area to tilt; the
-                // division would give no number.
-                if (tiltExtent != 0.0f) p.z = (p.x - tiltMin) / tiltExtent * tiltAmount + p.z;
-                p = tiltBack.VectorTransform(p);
-            }
-
-            p = p + c;
-            if (directionRotation) p = directionRotation->VectorTransform(p);
-            mesh.verts[j] = p;
-            if (low > p.z) {
-                low = p.z;
-                anyBelow = true;
-            }
+        j = mapRun(verts, owner, j, n, board, frame, low);
+        if (low < lowest[m]) {
+            lowest[m] = low;
+            anyBelow = true;
         }
-        lowest[m] = low;
     }
 
     // Lift: each group moves the upper vertices it holds up until its lowest own vertex is at

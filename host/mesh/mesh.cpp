@@ -4,12 +4,85 @@
 #include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <iterator>
+#include <type_traits>
 
 namespace {
 
 std::size_t ToSize(int n) { return n < 0 ? 0 : static_cast<std::size_t>(n); }
 
 bool ValidChannel(int mp) { return mp >= 0 && mp < MAX_MESHMAPS; }
+
+// Walks an array, giving each element as convert makes it, so that a channel's entries can be
+// made from the mesh's own in one allocation, each written once (vector::assign over a forward
+// range), instead of filled first and then overwritten.
+template <typename From, typename Convert>
+struct ConvertingWalk {
+    using value_type = std::invoke_result_t<const Convert&, const From&>;
+    using iterator_category = std::forward_iterator_tag;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const value_type*;
+    using reference = value_type;
+
+    const From* at;
+    Convert convert;
+
+    value_type operator*() const { return convert(*at); }
+    ConvertingWalk& operator++() {
+        ++at;
+        return *this;
+    }
+    ConvertingWalk operator++(int) {
+        ConvertingWalk before = *this;
+        ++at;
+        return before;
+    }
+    bool operator==(const ConvertingWalk& other) const { return at == other.at; }
+};
+
+template <typename T, typename From, typename Convert>
+void AssignConverted(std::vector<T>& to, const std::vector<From>& from, const Convert& convert) {
+    using Walk = ConvertingWalk<From, Convert>;
+    to.assign(Walk{from.data(), convert}, Walk{from.data() + from.size(), convert});
+}
+
+// A map face on the same corners as the face.
+struct CornersOf {
+    TVFace operator()(const Face& face) const {
+        TVFace t;
+        t.setTVerts(face.v[0], face.v[1], face.v[2]);
+        return t;
+    }
+};
+
+// The planar map vertex in a box with extent both ways, taken in float: planar_map::Coordinate's
+// common case, with the same operations.
+struct PlanarOf {
+    float loX;
+    float loY;
+    float sizeX;
+    float sizeY;
+
+    UVVert operator()(const Point3& p) const {
+        return UVVert((p.x - loX) / sizeX, (p.y - loY) / sizeY, 0.0f);
+    }
+};
+
+// v becomes n zero entries. The entries of a map channel are floats or indices, whose zero is
+// all bits clear, so the entries kept in place are cleared as bytes (a channel is commonly
+// resized to the count it already has, and then wholly cleared).
+template <typename T>
+void SetAllZero(std::vector<T>& v, std::size_t n) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (n > v.size()) {
+        v.clear();
+        v.resize(n);
+        return;
+    }
+    v.resize(n);
+    if (n > 0) std::memset(static_cast<void*>(v.data()), 0, n * sizeof(T));
+}
 
 }  // namespace
 
@@ -132,7 +205,7 @@ void Mesh::setNumMapVerts(int mp, int n, bool keep) {
     if (keep) {
         tv.resize(ToSize(n));
     } else {
-        tv.assign(ToSize(n), UVVert(0.0f, 0.0f, 0.0f));
+        SetAllZero(tv, ToSize(n));
     }
 }
 
@@ -142,7 +215,7 @@ void Mesh::setNumMapFaces(int mp, int n, bool keep, int /*oldCt*/) {
     if (keep) {
         tf.resize(ToSize(n));
     } else {
-        tf.assign(ToSize(n), TVFace());
+        SetAllZero(tf, ToSize(n));
     }
 }
 
@@ -160,7 +233,8 @@ void Mesh::DeleteIsoVerts() {
         used[face.v[1]] = 1;
         used[face.v[2]] = 1;
     }
-    if (std::find(used.begin(), used.end(), 0) == used.end()) return;  // nothing isolated
+    // Nothing isolated: the common case, looked for a block of bytes at a time.
+    if (numVerts == 0 || !std::memchr(used.data(), 0, numVerts)) return;
     // Compact the vertices in order; remap[old] is the new index of a kept vertex.
     std::vector<DWORD> remap(numVerts, 0);
     DWORD next = 0;
@@ -194,36 +268,50 @@ void Mesh::MakeMapPlanar(int mp) {
     map.supported = true;
     // The box of the finite vertices: a vertex that is not finite (an overflow, which the caller
     // may still leave out) would make every other coordinate no number; it maps to 0 itself.
-    const auto finite = [](const Point3& p) {
-        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-    };
     Box3 box;
+    bool allFinite = true;
     for (const Point3& p : verts) {
-        if (finite(p)) box += p;
+        if (planar_map::IsFinite(p)) {
+            box += p;
+        } else {
+            allFinite = false;
+        }
     }
-    // A mesh without (finite) vertices has an empty box, whose width would overflow.
-    const Point3 size = box.IsEmpty() ? Point3::Origin : box.Width();
-    // A flat extent (all vertices on one line, or a single vertex) maps to 0 instead of
-    // dividing by zero.
-    const bool spanX = size.x > 0.0f;
-    const bool spanY = size.y > 0.0f;
+    const planar_map::Extent extent(box);
+    if (allFinite && extent.spanX && extent.spanY && extent.finite) {
+        // The common case, without the tests the general form makes per vertex: the same
+        // operations as planar_map::Coordinate's.
+        AssignConverted(map.tv, verts,
+                        PlanarOf{box.pmin.x, box.pmin.y, extent.size.x, extent.size.y});
+    } else {
+        map.tv.clear();
+        map.tv.reserve(verts.size());
+        for (const Point3& p : verts) map.tv.push_back(planar_map::Coordinate(p, box, extent));
+    }
+    // Sized once and each map face written once.
+    AssignConverted(map.tf, faces, CornersOf{});
+}
+
+namespace planar_map {
+
+// A mesh without (finite) vertices has an empty box, whose width would overflow. A flat extent
+// (all vertices on one line, or a single vertex) maps to 0 instead of dividing by zero.
+Extent::Extent(const Box3& box)
+    : size(box.IsEmpty() ? Point3::Origin : box.Width()),
+      spanX(size.x > 0.0f),
+      spanY(size.y > 0.0f),
+      finite(std::isfinite(size.x) && std::isfinite(size.y)) {}
+
+UVVert Coordinate(const Point3& p, const Box3& box, const Extent& extent) {
+    if (!IsFinite(p)) return UVVert(0.0f, 0.0f, 0.0f);
     // A box wider than the largest float takes its ratios in double.
     const auto ratio = [](float v, float lo, float hi, float span) {
         if (std::isfinite(span)) return (v - lo) / span;
         return static_cast<float>((static_cast<double>(v) - static_cast<double>(lo)) /
                                   (static_cast<double>(hi) - static_cast<double>(lo)));
     };
-    map.tv.clear();
-    map.tv.reserve(verts.size());
-    for (const Point3& p : verts) {
-        if (!finite(p)) {
-            map.tv.emplace_back(0.0f, 0.0f, 0.0f);
-            continue;
-        }
-        map.tv.emplace_back(spanX ? ratio(p.x, box.pmin.x, box.pmax.x, size.x) : 0.0f,
-                            spanY ? ratio(p.y, box.pmin.y, box.pmax.y, size.y) : 0.0f, 0.0f);
-    }
-    map.tf.clear();
-    map.tf.reserve(faces.size());
-    for (const Face& face : faces) map.tf.emplace_back().setTVerts(face.v[0], face.v[1], face.v[2]);
+    return UVVert(extent.spanX ? ratio(p.x, box.pmin.x, box.pmax.x, extent.size.x) : 0.0f,
+                  extent.spanY ? ratio(p.y, box.pmin.y, box.pmax.y, extent.size.y) : 0.0f, 0.0f);
 }
+
+}  // namespace planar_map

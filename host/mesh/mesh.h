@@ -3,6 +3,7 @@
 // vertex/face/edge selections and cached face normals.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -172,3 +173,22 @@ class Mesh {
     bool normalsValid = false;
     std::shared_ptr<const mesh_topology::FaceSetBoundary> setBoundary;
 };
+
+// The planar mapping of Mesh::MakeMapPlanar, one vertex at a time; the mesh writes the common
+// case (every vertex finite, a box with a finite extent both ways) in a loop of its own, which
+// gives the same values.
+namespace planar_map {
+inline bool IsFinite(const Point3& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+// What the box's extent allows: a ratio along x and y, and taken in float.
+struct Extent {
+    explicit Extent(const Box3& box);
+    Point3 size;
+    bool spanX;
+    bool spanY;
+    bool finite;
+};
+// The map vertex of p in the box of the mesh's finite vertices.
+UVVert Coordinate(const Point3& p, const Box3& box, const Extent& extent);
+}  // namespace planar_map

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -296,6 +298,73 @@ TEST(Mesh, MakeMapPlanarOverVerticesNotFiniteOrFarApart) {
         ASSERT_EQ(m.getNumMapVerts(1), static_cast<int>(c.expected.size()));
         for (std::size_t i = 0; i < c.expected.size(); ++i) {
             EXPECT_EQ(m.mapVerts(1)[i], c.expected[i]) << i;
+        }
+    }
+}
+
+// The planar map of an ordinary mesh (every vertex finite, a box with extent both ways) is
+// written by a loop of its own; it gives every map vertex bit for bit as the per-vertex form.
+TEST(Mesh, MakeMapPlanarCommonCaseIsThePerVertexFormBitForBit) {
+    ScopedFpTrap trap;
+    // Magnitudes from tiny to huge, both signs and both zeros, so that a regrouped or
+    // reciprocal form would round differently somewhere.
+    std::vector<float> values = {0.0f,        -0.0f, 1e-30f,     -3e-20f,   0.1f,  -0.7f,
+                                 1.0f / 3.0f, 2.5f,  -1234.567f, 98765.43f, 3e15f, -7e20f};
+    std::uint32_t s = 12345u;
+    for (int i = 0; i < 200; ++i) {
+        s = s * 214013u + 2531011u;
+        const float mantissa = static_cast<float>((s >> 8) & 0xFFFFu) / 65536.0f - 0.5f;
+        values.push_back(std::ldexp(mantissa, static_cast<int>((s >> 24) % 60u) - 30));
+    }
+    Mesh m;
+    const std::size_t n = values.size();
+    m.setNumVerts(static_cast<int>(n));
+    for (std::size_t i = 0; i < n; ++i) {
+        m.verts[i] = Point3(values[i], values[(i * 7 + 3) % n], values[(i * 5 + 1) % n]);
+    }
+    m.setNumFaces(1);
+    m.faces[0].setVerts(0, 1, 2);
+    m.MakeMapPlanar(1);
+
+    Box3 box;
+    for (const Point3& p : m.verts) box += p;
+    const planar_map::Extent extent(box);
+    ASSERT_TRUE(extent.spanX && extent.spanY && extent.finite);
+    ASSERT_EQ(m.getNumMapVerts(1), static_cast<int>(n));
+    for (std::size_t i = 0; i < n; ++i) {
+        const UVVert expected = planar_map::Coordinate(m.verts[i], box, extent);
+        const UVVert& got = m.mapVerts(1)[i];
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got.x), std::bit_cast<std::uint32_t>(expected.x))
+            << i;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got.y), std::bit_cast<std::uint32_t>(expected.y))
+            << i;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got.z), 0u) << i;
+    }
+}
+
+// Without keep, every entry of the channel is zero afterwards, whether the count stays, shrinks
+// or grows, and whatever the entries held.
+TEST(Mesh, SetNumMapWithoutKeepClearsEveryEntry) {
+    for (const int count : {5, 3, 9, 0}) {
+        SCOPED_TRACE(count);
+        Mesh m = MakeRectangle();
+        m.setMapSupport(2);
+        m.setNumMapVerts(2, 5);
+        m.setNumMapFaces(2, 5);
+        for (int i = 0; i < 5; ++i) {
+            m.mapVerts(2)[i] = UVVert(-0.0f, 7.0f, std::nanf(""));
+            m.mapFaces(2)[i].setTVerts(1, 2, 3);
+        }
+        m.setNumMapVerts(2, count, false);
+        m.setNumMapFaces(2, count, false);
+        ASSERT_EQ(m.getNumMapVerts(2), count);
+        ASSERT_EQ(m.Map(2).tf.size(), static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const UVVert& tv = m.mapVerts(2)[i];
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(tv.x), 0u) << i;  // +0, not -0
+            EXPECT_EQ(tv.y, 0.0f) << i;
+            EXPECT_EQ(tv.z, 0.0f) << i;
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(m.mapFaces(2)[i].getTVert(k), 0u) << i;
         }
     }
 }
