@@ -175,6 +175,11 @@ TEST(DrawBoardJitter, FourDrawsAndSignedZeros) {
     }
 }
 
+// GCC 12 at -O3 follows the inlined append into the empty vector's storage and warns about
+// a write it can never reach; the warnings stay on everywhere else.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wnull-dereference"
 TEST(StoreForBoard, AppendsInOrderFillsGapsWithZeroAndOverwrites) {
     std::vector<float> v;
     StoreForBoard(v, 0, 1.0f);
@@ -186,6 +191,7 @@ TEST(StoreForBoard, AppendsInOrderFillsGapsWithZeroAndOverwrites) {
     StoreForBoard(v, 5, 6.0f);
     EXPECT_EQ(v, (std::vector<float>{1.0f, 7.0f, 0.0f, 0.0f, 5.0f, 6.0f}));
 }
+#pragma GCC diagnostic pop
 
 TEST(AddQuadBoard, MaterialIdIsTheBoardTruncatedTo16Bits) {
     Mesh mesh;
