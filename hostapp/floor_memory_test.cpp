@@ -4,23 +4,14 @@
 
 #include "host/params/paramblock2.h"
 #include "hostapp/floor_command.h"
+#include "hostapp/testing/param_block_owner.h"
 
 namespace hostapp {
 namespace {
 
-class TestClassDesc : public ClassDesc2 {
-  public:
-    int IsPublic() override { return FALSE; }
-    void* Create(BOOL) override { return nullptr; }
-    const wchar_t* ClassName() override { return L"FloorMemoryTest"; }
-    SClass_ID SuperClassID() override { return OSM_CLASS_ID; }
-    Class_ID ClassID() override { return Class_ID(0x4321, 0x8765); }
-    const wchar_t* Category() override { return L""; }
-};
-
 enum TestParam : ParamID { kLength, kWidth, kScale, kWarnMaxBoard };
 
-TestClassDesc testClassDesc;
+test_blocks::TestClassDesc testClassDesc(L"FloorMemoryTest", Class_ID(0x4321, 0x8765));
 // clang-format off
 ParamBlockDesc2 testBlockDesc(
     0, L"params", 0, &testClassDesc, 0,
@@ -31,22 +22,9 @@ ParamBlockDesc2 testBlockDesc(
     p_end);
 // clang-format on
 
-class Owner : public ReferenceMaker {
+class Owner : public test_blocks::BlockOwner {
   public:
-    Owner() { ReplaceReference(0, new IParamBlock2(&testBlockDesc, this)); }
-    ~Owner() override { DeleteAllRefs(); }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int) override { return block; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
-                               BOOL) override {
-        return REF_SUCCEED;
-    }
-    IParamBlock2* block = nullptr;
-
-  protected:
-    void SetReference(int, RefTargetHandle target) override {
-        block = static_cast<IParamBlock2*>(target);
-    }
+    Owner() : BlockOwner(testBlockDesc) {}
 };
 
 // A 100 by 100 square of two triangles: 10,000 boards of 1 by 1.

@@ -4,18 +4,10 @@
 
 #include <vector>
 
+#include "hostapp/testing/param_block_owner.h"
+
 namespace hostapp {
 namespace {
-
-class TestClassDesc : public ClassDesc2 {
-  public:
-    int IsPublic() override { return FALSE; }
-    void* Create(BOOL) override { return nullptr; }
-    const wchar_t* ClassName() override { return L"ParamValuesTest"; }
-    SClass_ID SuperClassID() override { return OSM_CLASS_ID; }
-    Class_ID ClassID() override { return Class_ID(0x1234, 0x5678); }
-    const wchar_t* Category() override { return L""; }
-};
 
 enum TestParam : ParamID {
     kLength,
@@ -34,7 +26,7 @@ enum TestParam : ParamID {
     kMaps,
 };
 
-TestClassDesc testClassDesc;
+test_blocks::TestClassDesc testClassDesc(L"ParamValuesTest", Class_ID(0x1234, 0x5678));
 // clang-format off
 ParamBlockDesc2 testBlockDesc(
     0, L"params", 0, &testClassDesc, 0,
@@ -56,28 +48,9 @@ ParamBlockDesc2 testBlockDesc(
 // clang-format on
 
 // The block's owner, recording which parameter each change notification was about.
-class Owner : public ReferenceMaker {
+class Owner : public test_blocks::BlockOwner {
   public:
-    Owner() {
-        ReplaceReference(0, new IParamBlock2(&testBlockDesc, this));
-        block->DefineParamAlias(L"Size", kLength);
-    }
-    ~Owner() override { DeleteAllRefs(); }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int) override { return block; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage message,
-                               BOOL) override {
-        if (message == REFMSG_CHANGE) heard.push_back(block->LastNotifyParamID());
-        return REF_SUCCEED;
-    }
-
-    IParamBlock2* block = nullptr;
-    std::vector<ParamID> heard;
-
-  protected:
-    void SetReference(int, RefTargetHandle target) override {
-        block = static_cast<IParamBlock2*>(target);
-    }
+    Owner() : BlockOwner(testBlockDesc) { block->DefineParamAlias(L"Size", kLength); }
 };
 
 TEST(ParamValues, ConvertsFromTheUnitsTheRolloutsShow) {
