@@ -82,3 +82,7 @@ inline Point3 Normalize(const Point3& p) { return p.Normalize(); }
 inline Point3 CrossProd(const Point3& a, const Point3& b) { return a ^ b; }
 inline float DotProd(const Point3& a, const Point3& b) { return a % b; }
 inline float Length(const Point3& p) { return p.Length(); }
+// Whether all three coordinates are numbers of finite size.
+inline bool IsFinite(const Point3& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}

@@ -271,7 +271,7 @@ void Mesh::MakeMapPlanar(int mp) {
     Box3 box;
     bool allFinite = true;
     for (const Point3& p : verts) {
-        if (planar_map::IsFinite(p)) {
+        if (IsFinite(p)) {
             box += p;
         } else {
             allFinite = false;

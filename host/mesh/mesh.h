@@ -178,9 +178,6 @@ class Mesh {
 // case (every vertex finite, a box with a finite extent both ways) in a loop of its own, which
 // gives the same values.
 namespace planar_map {
-inline bool IsFinite(const Point3& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
 // What the box's extent allows: a ratio along x and y, and taken in float.
 struct Extent {
     explicit Extent(const Box3& box);

@@ -112,7 +112,7 @@ bool MeshDelta::WeldByThreshold(Mesh& m, const BitArray& verts, float threshold)
     for (int v = 0; v < numVerts; ++v) {
         const Point3& p = m.verts[static_cast<std::size_t>(v)];
         // A vertex with a coordinate that is not finite is near nothing.
-        if (verts[v] && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) {
+        if (verts[v] && IsFinite(p)) {
             candidates.push_back(v);
         }
     }

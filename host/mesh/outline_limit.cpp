@@ -39,10 +39,6 @@ Point3 Moved(const Point3& p, const Point3& dir, float share, float outline) {
     return p + (dir * share) * outline;
 }
 
-bool Finite(const Point3& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 // One face whose orientation the moves must keep, as three vertices and the plane's normal.
 // A cap face has all three moved; a chamfer face stands on a boundary edge a -> b of a cap and
 // has the moved copies of b (lower triangle a, b, b') or of b and a (upper triangle a, b', a'),
@@ -317,7 +313,7 @@ bool KeptWithFullMoves(const Mesh& m, float outline, const Tab<Point3>& dirs, in
         // Corners out of range give heights and margins that are no number: the search then
         // decides. A corner that is no finite number moves to none either, so its moved copy
         // tells for both.
-        if (!Finite(moved[i])) return false;
+        if (!IsFinite(moved[i])) return false;
     }
     if (n.x == 0.0f && n.y == 0.0f && InOneLevel(at, moved)) {
         return KeptInLevel(at, moved, n.z, boundary);
@@ -413,16 +409,16 @@ void ApplyShares(const Mesh& mesh, const OutlineMoves& moves, Tab<Point3>& dirs)
     }
 }
 
+// Only an inset can fold a cap. An inset beyond single precision moves every vertex to no
+// number; the floor leaves such boards out, and there is nothing to limit.
+bool InsetToLimit(float outline) { return outline < 0.0f && std::isfinite(outline); }
+
 // LimitOutlineDirs over the selected faces of the mesh, their unit normals (as
 // Mesh::FaceNormal gives them) and their boundary edges (as FaceSetBoundary::edges).
 void LimitOverSelected(const Mesh& mesh, const std::vector<int>& selected,
                        const std::vector<Point3>& normals,
                        const std::vector<unsigned char>& boundary, float outline,
                        Tab<Point3>& dirs) {
-    // An inset beyond single precision moves every vertex to no number; the floor leaves such
-    // boards out, and there is nothing to limit.
-    if (!(outline < 0.0f) || !std::isfinite(outline)) return;
-
     // A face that keeps its side with every full move, among faces that all do, is never
     // touched by the search; only the groups of faces joined by shared vertices to one that may
     // fold go through it. Their moves never reach a vertex outside the group, so the result is
@@ -445,7 +441,7 @@ void LimitOverSelected(const Mesh& mesh, const std::vector<int>& selected,
 }  // namespace
 
 void LimitOutlineDirs(const Mesh& mesh, float outline, Tab<Point3>& dirs) {
-    if (!(outline < 0.0f) || !std::isfinite(outline)) return;
+    if (!InsetToLimit(outline)) return;
     const std::vector<int> selected = mesh_topology::SetFaces(mesh, mesh.faceSel);
     std::vector<Point3> normals(selected.size());
     for (std::size_t k = 0; k < selected.size(); ++k)
@@ -454,13 +450,13 @@ void LimitOutlineDirs(const Mesh& mesh, float outline, Tab<Point3>& dirs) {
 }
 
 void LimitOutlineDirs(MeshTempData& temp, float outline, Tab<Point3>& dirs) {
-    if (!(outline < 0.0f) || !std::isfinite(outline) || !temp.GetMesh()) return;
+    if (!InsetToLimit(outline) || !temp.GetMesh()) return;
     LimitOverSelected(*temp.GetMesh(), temp.SelectedFaces(), temp.SelectedNormals(),
                       temp.SelectedBoundary(), outline, dirs);
 }
 
 void LimitOutlineDirsOverEveryFace(const Mesh& mesh, float outline, Tab<Point3>& dirs) {
-    if (!(outline < 0.0f) || !std::isfinite(outline)) return;
+    if (!InsetToLimit(outline)) return;
     const std::vector<int> selected = mesh_topology::SetFaces(mesh, mesh.faceSel);
     const std::vector<char> all(selected.size(), 1);
     OutlineMoves moves(mesh, outline, dirs);
