@@ -1,14 +1,100 @@
 #include "host/mesh/mesh_temp_data.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "host/mesh/mesh_topology.h"
 
 namespace {
+
+// Four floats worked on at once: each lane takes the same IEEE single operations, in the same
+// order, as the scalar code it stands for (+ - * / and sqrt are correctly rounded in every
+// lane), so the results are the same bits.
+typedef float V4 __attribute__((vector_size(16)));
+typedef int V4i __attribute__((vector_size(16)));
+
+V4 Sqrt(V4 v) {
+#if defined(__SSE2__)
+    return _mm_sqrt_ps(v);
+#else
+    return V4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+
+// A point in the first three lanes, 0 in the fourth.
+V4 Load(const Point3& p) {
+#if defined(__SSE2__)
+    // x and y as one 8-byte load, z as a 4-byte one: no read past the point.
+    const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&p.x)));
+    return _mm_movelh_ps(xy, _mm_load_ss(&p.z));
+#else
+    return V4{p.x, p.y, p.z, 0.0f};
+#endif
+}
+void Store(Point3& p, V4 v) {
+#if defined(__SSE2__)
+    _mm_store_sd(reinterpret_cast<double*>(&p.x), _mm_castps_pd(v));
+    _mm_store_ss(&p.z, _mm_movehl_ps(v, v));
+#else
+    p = Point3(v[0], v[1], v[2]);
+#endif
+}
+
+// Point3::Normalize of each lane's vector (x, y, z): the length's square summed left to right,
+// and a vector of no length left at 0.
+// A lane of no length divides by 1 instead, so that no lane raises the division by zero (or the
+// 0 / 0) that the scalar code never performs.
+void Normalize(V4& x, V4& y, V4& z) {
+    const V4 len = Sqrt(x * x + y * y + z * z);
+    const V4i some = len != 0.0f;
+    const V4 divisor = some ? len : V4{1.0f, 1.0f, 1.0f, 1.0f};
+    x = (V4)((V4i)(x / divisor) & some);
+    y = (V4)((V4i)(y / divisor) & some);
+    z = (V4)((V4i)(z / divisor) & some);
+}
+
+// Four points, one after another in memory, as their x, y and z in four lanes; and back.
+void LoadFour(const Point3* p, V4& x, V4& y, V4& z) {
+    V4 a, b, c;  // x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3
+    std::memcpy(&a, p, sizeof a);
+    std::memcpy(&b, reinterpret_cast<const char*>(p) + 16, sizeof b);
+    std::memcpy(&c, reinterpret_cast<const char*>(p) + 32, sizeof c);
+    x = __builtin_shuffle(__builtin_shuffle(a, b, V4i{0, 3, 6, 7}), c, V4i{0, 1, 2, 5});
+    y = __builtin_shuffle(__builtin_shuffle(a, b, V4i{1, 4, 7, 0}), c, V4i{0, 1, 2, 6});
+    z = __builtin_shuffle(__builtin_shuffle(a, b, V4i{2, 5, 0, 0}), c, V4i{0, 1, 4, 7});
+}
+void StoreFour(Point3* p, V4 x, V4 y, V4 z) {
+    const V4 a = __builtin_shuffle(__builtin_shuffle(x, y, V4i{0, 4, 1, 5}), z, V4i{0, 1, 4, 2});
+    const V4 b = __builtin_shuffle(__builtin_shuffle(y, z, V4i{1, 5, 2, 6}), x, V4i{0, 1, 6, 2});
+    const V4 c = __builtin_shuffle(z, __builtin_shuffle(x, y, V4i{3, 7, 3, 7}), V4i{2, 4, 5, 3});
+    std::memcpy(p, &a, sizeof a);
+    std::memcpy(reinterpret_cast<char*>(p) + 16, &b, sizeof b);
+    std::memcpy(reinterpret_cast<char*>(p) + 32, &c, sizeof c);
+}
+
+// Mesh::FaceNormal(f, true) of the face on corners a, b, c: ((b - a) ^ (c - b)).Normalize(),
+// the same operations in the same order, the cross product's three components at once.
+Point3 UnitNormal(const Point3& a, const Point3& b, const Point3& c) {
+    const V4 u = Load(b) - Load(a);
+    const V4 w = Load(c) - Load(b);
+    const V4 cross = __builtin_shuffle(u, V4i{1, 2, 0, 3}) * __builtin_shuffle(w, V4i{2, 0, 1, 3}) -
+                     __builtin_shuffle(u, V4i{2, 0, 1, 3}) * __builtin_shuffle(w, V4i{1, 2, 0, 3});
+    const V4 squares = cross * cross;
+    const float len = std::sqrt(squares[0] + squares[1] + squares[2]);
+    if (len == 0.0f) return Point3::Origin;
+    Point3 n;
+    Store(n, cross / V4{len, len, len, len});
+    return n;
+}
 
 // The miter of a corner whose unit edge normals sum to s: the vector d with d.n1 = d.n2 = 1,
 // which is 2 s / |s|^2 (as |s|^2 = 2 (1 + n1.n2)), of length 2 / |s|. Below this |s|^2 the
@@ -62,8 +148,7 @@ void MeshTempData::GatherSelected() {
     for (std::size_t k = 0; k < selectedFaces.size(); ++k) {
         const Face& face = faces[selectedFaces[k]];
         const DWORD a = face.v[0], b = face.v[1], c = face.v[2];
-        // Mesh::FaceNormal(f, true), written out here: the same operations in the same order.
-        selectedNormals[k] = ((p[b] - p[a]) ^ (p[c] - p[b])).Normalize();
+        selectedNormals[k] = UnitNormal(p[a], p[b], p[c]);
         low = std::min({low, a, b, c});
         high = std::max({high, a, b, c});
     }
@@ -100,8 +185,16 @@ Tab<Point3>* MeshTempData::FaceExtDir(int /*extrusionType*/) {
     }
     // Only the span of vertices the selected faces use can hold a sum. A sum of no length
     // normalizes to +0 in each component, which is what it holds: sums that start at +0 never
-    // reach -0.
-    for (DWORD v = spanLow; v <= spanHigh; ++v) dir[v] = dir[v].Normalize();
+    // reach -0. Four vertices at a time, the last few one by one.
+    std::size_t v = spanLow;
+    const std::size_t end = static_cast<std::size_t>(spanHigh) + 1;
+    for (; v + 4 <= end; v += 4) {
+        V4 x, y, z;
+        LoadFour(dir + v, x, y, z);
+        Normalize(x, y, z);
+        StoreFour(dir + v, x, y, z);
+    }
+    for (; v < end; ++v) dir[v] = dir[v].Normalize();
     return faceExtDir.get();
 }
 
