@@ -81,6 +81,19 @@ void StoreFour(Point3* p, V4 x, V4 y, V4 z) {
     std::memcpy(reinterpret_cast<char*>(p) + 32, &c, sizeof c);
 }
 
+// Whether every lane of a comparison holds.
+bool AllLanes(V4i mask) {
+#if defined(__SSE2__)
+    return _mm_movemask_ps(_mm_castsi128_ps(__m128i(mask))) == 15;
+#else
+    return mask[0] && mask[1] && mask[2] && mask[3];
+#endif
+}
+
+// For a face's three edge bits, the lanes of the edges they set (lane 3 follows lane 0).
+constexpr V4i kEdgeLanes[8] = {{0, 0, 0, 0},  {-1, 0, 0, -1},  {0, -1, 0, 0},  {-1, -1, 0, -1},
+                               {0, 0, -1, 0}, {-1, 0, -1, -1}, {0, -1, -1, 0}, {-1, -1, -1, -1}};
+
 // Mesh::FaceNormal(f, true) of the face on corners a, b, c: ((b - a) ^ (c - b)).Normalize(),
 // the same operations in the same order, the cross product's three components at once.
 Point3 UnitNormal(const Point3& a, const Point3& b, const Point3& c) {
@@ -213,6 +226,7 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
     struct Links {
         std::uint8_t ins = 0, outs = 0;
     };
+    static_assert(sizeof(Links) == 2);
     std::vector<Links> links(static_cast<std::size_t>(spanHigh - spanLow) + 1);
     Links* link = links.data() - spanLow;
     const Point3* p = m.verts.data();
@@ -224,35 +238,55 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
         // A zero-area face has no plane and no outward side.
         if (n == Point3::Origin) continue;
         const Face& face = faces[selectedFaces[k]];
+        // Lane i holds the edge from corner i to corner i + 1 (lane 3 repeats lane 0); the
+        // lanes of edges not on the boundary hold 0, so that they raise nothing.
+        const V4i on = kEdgeLanes[bits & 7u];
+        const V4 a = Load(p[face.v[0]]), b = Load(p[face.v[1]]), c = Load(p[face.v[2]]);
+        const V4 xy = __builtin_shuffle(a, b, V4i{0, 4, 1, 5});  // xa xb ya yb
+        const V4 zz = __builtin_shuffle(a, b, V4i{2, 6, 2, 6});  // za zb za zb
+        const V4 x = __builtin_shuffle(xy, c, V4i{0, 1, 4, 0});
+        const V4 y = __builtin_shuffle(xy, c, V4i{2, 3, 5, 2});
+        const V4 z = __builtin_shuffle(zz, c, V4i{0, 1, 6, 0});
+        const V4 dx = (V4)((V4i)__builtin_shuffle(x, V4i{1, 2, 0, 1}) & on) - (V4)((V4i)x & on);
+        const V4 dy = (V4)((V4i)__builtin_shuffle(y, V4i{1, 2, 0, 1}) & on) - (V4)((V4i)y & on);
+        const V4 dz = (V4)((V4i)__builtin_shuffle(z, V4i{1, 2, 0, 1}) & on) - (V4)((V4i)z & on);
+        // Whichever way the face winds, edge x normal points away from its interior.
+        V4 ox = dy * n.z - dz * n.y;
+        V4 oy = dz * n.x - dx * n.z;
+        V4 oz = dx * n.y - dy * n.x;
+        Normalize(ox, oy, oz);
+        // A zero-length edge between distinct vertices has no direction either.
+        const V4i none = (ox == 0.0f) & (oy == 0.0f) & (oz == 0.0f);
+        const V4 lowXy = __builtin_shuffle(ox, oy, V4i{0, 4, 1, 5});   // x0 y0 x1 y1
+        const V4 highXy = __builtin_shuffle(ox, oy, V4i{2, 6, 3, 7});  // x2 y2 x3 y3
+        const V4 outward[3] = {__builtin_shuffle(lowXy, oz, V4i{0, 1, 4, 4}),
+                               __builtin_shuffle(lowXy, oz, V4i{2, 3, 5, 5}),
+                               __builtin_shuffle(highXy, oz, V4i{0, 1, 6, 6})};
         for (int i = 0; i < 3; ++i) {
-            if (!(bits & (1u << i))) continue;
-            const DWORD a = face.v[i];
-            const DWORD b = face.v[i == 2 ? 0 : i + 1];
-            // Whichever way the face winds, edge x normal points away from its interior.
-            const Point3 outward = ((p[b] - p[a]) ^ n).Normalize();
-            // A zero-length edge between distinct vertices has no direction either.
-            if (outward == Point3::Origin) continue;
-            dir[a] += outward;
-            dir[b] += outward;
-            link[a].outs = static_cast<std::uint8_t>(link[a].outs + (link[a].outs < 2));
-            link[b].ins = static_cast<std::uint8_t>(link[b].ins + (link[b].ins < 2));
+            if (!(bits & (1u << i)) || none[i]) continue;
+            const DWORD from = face.v[i];
+            const DWORD to = face.v[i == 2 ? 0 : i + 1];
+            Store(dir[from], Load(dir[from]) + outward[i]);
+            Store(dir[to], Load(dir[to]) + outward[i]);
+            link[from].outs = static_cast<std::uint8_t>(link[from].outs + (link[from].outs < 2));
+            link[to].ins = static_cast<std::uint8_t>(link[to].ins + (link[to].ins < 2));
         }
     }
 
     std::optional<mesh_topology::SelectedFacesByVertex> around;
-    for (DWORD v = spanLow; v <= spanHigh; ++v) {
+    const auto corner = [&](DWORD v) {
         const Links l = link[v];
-        if (l.ins == 0 && l.outs == 0) continue;  // inside the region, or not in it
+        if (l.ins == 0 && l.outs == 0) return;  // inside the region, or not in it
         const Point3 sum = dir[v];
         if (l.ins != 1 || l.outs != 1) {
             // Regions meeting at this vertex: no single corner to miter.
             dir[v] = sum.Normalize();
-            continue;
+            return;
         }
         const float sumSquared = sum % sum;
         if (sumSquared > kMinMiterSumSquared) {
             dir[v] = sum * (2.0f / sumSquared);
-            continue;
+            return;
         }
         // A corner too sharp for its miter: the longest allowed along its bisector. When the
         // edges fold back onto each other the corner is the tip of a spike, which points along
@@ -264,6 +298,28 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
             bisector = EdgeInto(m, *around, v);
         }
         dir[v] = bisector * kMaxMiterLength;
+    };
+    // Four vertices at a time where all four are plain corners (one edge in, one out) with
+    // room for their miters, as along the outline of a cap; the rest one by one.
+    constexpr std::uint64_t kFourCorners = 0x0101010101010101u;
+    std::size_t v = spanLow;
+    const std::size_t end = static_cast<std::size_t>(spanHigh) + 1;
+    for (; v + 4 <= end; v += 4) {
+        std::uint64_t four;
+        std::memcpy(&four, link + v, sizeof four);
+        if (four == 0) continue;
+        if (four == kFourCorners) {
+            V4 x, y, z;
+            LoadFour(dir + v, x, y, z);
+            const V4 sumSquared = x * x + y * y + z * z;
+            if (AllLanes(sumSquared > kMinMiterSumSquared)) {
+                const V4 scale = 2.0f / sumSquared;
+                StoreFour(dir + v, x * scale, y * scale, z * scale);
+                continue;
+            }
+        }
+        for (std::size_t j = v; j < v + 4; ++j) corner(static_cast<DWORD>(j));
     }
+    for (; v < end; ++v) corner(static_cast<DWORD>(v));
     return outlineDir.get();
 }

@@ -217,6 +217,11 @@ TEST(MeshTempData, TablesMatchThePlainReadingOnRareShapes) {
          {{0, 1, 2}, {0, 1, 3}, {3, 3, 0}}},
         // A sliver of about 2 degrees: its tip's miter is cut to the longest allowed.
         {"sharp sliver", {Point3(0, 0, 0), Point3(30, 0, 0), Point3(30, 1, 0)}, {{0, 1, 2}}},
+        // A sound face with one edge so short that its outward normal's square underflows: that
+        // edge has no direction and does not count at its ends.
+        {"edge too short for a direction",
+         {Point3(0, 0, 0), Point3(1e-25f, 0, 0), Point3(0, 1e10f, 0)},
+         {{0, 1, 2}}},
         // Faces facing opposite ways on the same corners: their normals cancel at each vertex.
         {"back to back",
          {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)},
