@@ -8,46 +8,12 @@
 #include <optional>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "host/mesh/lanes.h"
 #include "host/mesh/mesh_topology.h"
 
 namespace {
 
-// Four floats worked on at once: each lane takes the same IEEE single operations, in the same
-// order, as the scalar code it stands for (+ - * / and sqrt are correctly rounded in every
-// lane), so the results are the same bits.
-typedef float V4 __attribute__((vector_size(16)));
-typedef int V4i __attribute__((vector_size(16)));
-
-V4 Sqrt(V4 v) {
-#if defined(__SSE2__)
-    return _mm_sqrt_ps(v);
-#else
-    return V4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
-#endif
-}
-
-// A point in the first three lanes, 0 in the fourth.
-V4 Load(const Point3& p) {
-#if defined(__SSE2__)
-    // x and y as one 8-byte load, z as a 4-byte one: no read past the point.
-    const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&p.x)));
-    return _mm_movelh_ps(xy, _mm_load_ss(&p.z));
-#else
-    return V4{p.x, p.y, p.z, 0.0f};
-#endif
-}
-void Store(Point3& p, V4 v) {
-#if defined(__SSE2__)
-    _mm_store_sd(reinterpret_cast<double*>(&p.x), _mm_castps_pd(v));
-    _mm_store_ss(&p.z, _mm_movehl_ps(v, v));
-#else
-    p = Point3(v[0], v[1], v[2]);
-#endif
-}
+using namespace lanes;
 
 // Point3::Normalize of each lane's vector (x, y, z): the length's square summed left to right,
 // and a vector of no length left at 0.
@@ -79,15 +45,6 @@ void StoreFour(Point3* p, V4 x, V4 y, V4 z) {
     std::memcpy(p, &a, sizeof a);
     std::memcpy(reinterpret_cast<char*>(p) + 16, &b, sizeof b);
     std::memcpy(reinterpret_cast<char*>(p) + 32, &c, sizeof c);
-}
-
-// Whether every lane of a comparison holds.
-bool AllLanes(V4i mask) {
-#if defined(__SSE2__)
-    return _mm_movemask_ps(_mm_castsi128_ps(__m128i(mask))) == 15;
-#else
-    return mask[0] && mask[1] && mask[2] && mask[3];
-#endif
 }
 
 // For a face's three edge bits, the lanes of the edges they set (lane 3 follows lane 0).
