@@ -46,6 +46,41 @@ inline void Store(Point3& p, V4 v) {
 #endif
 }
 
+// Four points, one after another in memory, as their x, y and z in four lanes; and back.
+inline void LoadFour(const Point3* p, V4& x, V4& y, V4& z) {
+#if defined(__SSE2__)
+    const float* f = &p[0].x;
+    const __m128 a = _mm_loadu_ps(f);      // x0 y0 z0 x1
+    const __m128 b = _mm_loadu_ps(f + 4);  // y1 z1 x2 y2
+    const __m128 c = _mm_loadu_ps(f + 8);  // z2 x3 y3 z3
+    x = _mm_shuffle_ps(a, _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 0, 2, 0)), _MM_SHUFFLE(3, 1, 3, 0));
+    const __m128 y012 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 0, 2, 1));  // y0 z0 y1 y2
+    y = _mm_shuffle_ps(y012, _mm_shuffle_ps(y012, c, _MM_SHUFFLE(2, 2, 3, 2)),
+                       _MM_SHUFFLE(3, 1, 2, 0));
+    z = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)), c, _MM_SHUFFLE(3, 0, 2, 0));
+#else
+    x = V4{p[0].x, p[1].x, p[2].x, p[3].x};
+    y = V4{p[0].y, p[1].y, p[2].y, p[3].y};
+    z = V4{p[0].z, p[1].z, p[2].z, p[3].z};
+#endif
+}
+inline void StoreFour(Point3* p, V4 x, V4 y, V4 z) {
+#if defined(__SSE2__)
+    float* f = &p[0].x;
+    const __m128 xy01 = _mm_shuffle_ps(x, y, _MM_SHUFFLE(1, 0, 1, 0));  // x0 x1 y0 y1
+    const __m128 zx01 = _mm_shuffle_ps(z, x, _MM_SHUFFLE(1, 1, 0, 0));  // z0 z0 x1 x1
+    const __m128 yz1 = _mm_shuffle_ps(y, z, _MM_SHUFFLE(1, 1, 1, 1));   // y1 y1 z1 z1
+    const __m128 xy2 = _mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 2, 2, 2));   // x2 x2 y2 y2
+    const __m128 zx23 = _mm_shuffle_ps(z, x, _MM_SHUFFLE(3, 3, 2, 2));  // z2 z2 x3 x3
+    const __m128 yz3 = _mm_shuffle_ps(y, z, _MM_SHUFFLE(3, 3, 3, 3));   // y3 y3 z3 z3
+    _mm_storeu_ps(f, _mm_shuffle_ps(xy01, zx01, _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm_storeu_ps(f + 4, _mm_shuffle_ps(yz1, xy2, _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm_storeu_ps(f + 8, _mm_shuffle_ps(zx23, yz3, _MM_SHUFFLE(2, 0, 2, 0)));
+#else
+    for (int i = 0; i < 4; ++i) p[i] = Point3(x[i], y[i], z[i]);
+#endif
+}
+
 // Whether every lane of a comparison holds.
 inline bool AllLanes(V4i mask) {
 #if defined(__SSE2__)

@@ -28,25 +28,6 @@ void Normalize(V4& x, V4& y, V4& z) {
     z = (V4)((V4i)(z / divisor) & some);
 }
 
-// Four points, one after another in memory, as their x, y and z in four lanes; and back.
-void LoadFour(const Point3* p, V4& x, V4& y, V4& z) {
-    V4 a, b, c;  // x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3
-    std::memcpy(&a, p, sizeof a);
-    std::memcpy(&b, reinterpret_cast<const char*>(p) + 16, sizeof b);
-    std::memcpy(&c, reinterpret_cast<const char*>(p) + 32, sizeof c);
-    x = __builtin_shuffle(__builtin_shuffle(a, b, V4i{0, 3, 6, 7}), c, V4i{0, 1, 2, 5});
-    y = __builtin_shuffle(__builtin_shuffle(a, b, V4i{1, 4, 7, 0}), c, V4i{0, 1, 2, 6});
-    z = __builtin_shuffle(__builtin_shuffle(a, b, V4i{2, 5, 0, 0}), c, V4i{0, 1, 4, 7});
-}
-void StoreFour(Point3* p, V4 x, V4 y, V4 z) {
-    const V4 a = __builtin_shuffle(__builtin_shuffle(x, y, V4i{0, 4, 1, 5}), z, V4i{0, 1, 4, 2});
-    const V4 b = __builtin_shuffle(__builtin_shuffle(y, z, V4i{1, 5, 2, 6}), x, V4i{0, 1, 6, 2});
-    const V4 c = __builtin_shuffle(z, __builtin_shuffle(x, y, V4i{3, 7, 3, 7}), V4i{2, 4, 5, 3});
-    std::memcpy(p, &a, sizeof a);
-    std::memcpy(reinterpret_cast<char*>(p) + 16, &b, sizeof b);
-    std::memcpy(reinterpret_cast<char*>(p) + 32, &c, sizeof c);
-}
-
 // For a face's three edge bits, the lanes of the edges they set (lane 3 follows lane 0).
 constexpr V4i kEdgeLanes[8] = {{0, 0, 0, 0},  {-1, 0, 0, -1},  {0, -1, 0, 0},  {-1, -1, 0, -1},
                                {0, 0, -1, 0}, {-1, 0, -1, -1}, {0, -1, -1, 0}, {-1, -1, -1, -1}};
