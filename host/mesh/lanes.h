@@ -30,8 +30,8 @@ inline V4 Sqrt(V4 v) {
 // A point in the first three lanes, 0 in the fourth.
 inline V4 Load(const Point3& p) {
 #if defined(__SSE2__)
-    // x and y as one 8-byte load, z as a 4-byte one: no read past the point.
-    const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&p.x)));
+    // x and y as one 8-byte load (of no alignment), z as a 4-byte one: no read past the point.
+    const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i_u*>(&p.x)));
     return _mm_movelh_ps(xy, _mm_load_ss(&p.z));
 #else
     return V4{p.x, p.y, p.z, 0.0f};
@@ -39,7 +39,7 @@ inline V4 Load(const Point3& p) {
 }
 inline void Store(Point3& p, V4 v) {
 #if defined(__SSE2__)
-    _mm_store_sd(reinterpret_cast<double*>(&p.x), _mm_castps_pd(v));
+    _mm_storel_epi64(reinterpret_cast<__m128i_u*>(&p.x), _mm_castps_si128(v));
     _mm_store_ss(&p.z, _mm_movehl_ps(v, v));
 #else
     p = Point3(v[0], v[1], v[2]);
