@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -30,16 +31,19 @@ inline V4 Sqrt(V4 v) {
 // A point in the first three lanes, 0 in the fourth.
 inline V4 Load(const Point3& p) {
 #if defined(__SSE2__)
-    // x and y as one 8-byte load (of no alignment), z as a 4-byte one: no read past the point.
-    const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i_u*>(&p.x)));
-    return _mm_movelh_ps(xy, _mm_load_ss(&p.z));
+    // x and y as one 8-byte load, z as a 4-byte one: no read past the point (the copy through a
+    // double asks no alignment of the point).
+    double xy;
+    std::memcpy(&xy, &p.x, sizeof xy);
+    return _mm_movelh_ps(_mm_castpd_ps(_mm_set_sd(xy)), _mm_load_ss(&p.z));
 #else
     return V4{p.x, p.y, p.z, 0.0f};
 #endif
 }
 inline void Store(Point3& p, V4 v) {
 #if defined(__SSE2__)
-    _mm_storel_epi64(reinterpret_cast<__m128i_u*>(&p.x), _mm_castps_si128(v));
+    const double xy = _mm_cvtsd_f64(_mm_castps_pd(v));
+    std::memcpy(&p.x, &xy, sizeof xy);
     _mm_store_ss(&p.z, _mm_movehl_ps(v, v));
 #else
     p = Point3(v[0], v[1], v[2]);
