@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -65,14 +67,16 @@ void MeshDelta::ExtrudeFaces(Mesh& m, const BitArray& faces, void* /*edgeList*/)
 }
 
 void MeshDelta::AppendSides(Mesh& m, bool moveCaps) const {
-    // Grown once; every new face is written below.
-    const std::size_t oldSize = m.faces.size();
-    m.faces.resize(oldSize + static_cast<std::size_t>(sideFaces));
+    // The sides are written whole into a small buffer on the stack and appended in blocks, so
+    // that the face array grows without first being cleared.
+    constexpr std::size_t kBlock = 96;
+    Face block[kBlock + 6];
+    std::size_t used = 0;
     Face* faces = m.faces.data();
-    Face* out = faces + oldSize;
     const std::vector<int>& capFaces = caps->faces;
     const unsigned char* boundary = caps->edges.data();
     const DWORD* copies = fRemapVerts.data();
+    [[maybe_unused]] const std::size_t oldSize = m.faces.size();
     for (std::size_t k = 0; k < capFaces.size(); ++k) {
         Face& cap = faces[capFaces[k]];
         const DWORD a0 = cap.v[0], a1 = cap.v[1], a2 = cap.v[2];
@@ -80,27 +84,39 @@ void MeshDelta::AppendSides(Mesh& m, bool moveCaps) const {
         if (moveCaps) cap.setVerts(c0, c1, c2);
         const unsigned edges = boundary[k];
         if (edges == 0) continue;
-        // The sides take the cap's smoothing group and material id.
-        const DWORD smGroup = cap.smGroup;
+        // The sides take the cap's smoothing group and material id: each side face's last two
+        // fields (smoothing group, flags) are written as one 8-byte value.
         const DWORD matID = cap.flags & FACE_MATID_MASK;
+        static_assert(offsetof(Face, flags) == offsetof(Face, smGroup) + sizeof(DWORD));
+        const std::uint64_t smGroup = cap.smGroup;
+        const std::uint64_t first = smGroup | std::uint64_t{matID | EDGE_A | EDGE_B} << 32;
+        const std::uint64_t second = smGroup | std::uint64_t{matID | EDGE_B | EDGE_C} << 32;
         // The quad (a, b, b', a') runs along the cap's edge a -> b and back over the copies, so
         // that it faces away from the cap's interior and meets the cap's edge b' -> a' the other
         // way. Its two triangles split it along a - b', as FCreateQuad does: (a, b, b') shows
         // its edges a-b and b-b', (a, b', a') its edges b'-a' and a'-a.
+        Face* out = block + used;
         const auto quad = [&](DWORD a, DWORD b, DWORD copyA, DWORD copyB) {
             out[0].setVerts(a, b, copyB);
-            out[0].smGroup = smGroup;
-            out[0].flags = matID | EDGE_A | EDGE_B;
+            std::memcpy(&out[0].smGroup, &first, sizeof first);
             out[1].setVerts(a, copyB, copyA);
-            out[1].smGroup = smGroup;
-            out[1].flags = matID | EDGE_B | EDGE_C;
+            std::memcpy(&out[1].smGroup, &second, sizeof second);
             out += 2;
         };
         if (edges & 1u) quad(a0, a1, c0, c1);
         if (edges & 2u) quad(a1, a2, c1, c2);
         if (edges & 4u) quad(a2, a0, c2, c0);
+        used = static_cast<std::size_t>(out - block);
+        if (used >= kBlock) {
+            m.faces.insert(m.faces.end(), block, block + used);
+            used = 0;
+            // (Apply reserves room for every side, but the caps are not read through a pointer
+            // that an insert could have moved.)
+            faces = m.faces.data();
+        }
     }
-    assert(out == faces + oldSize + sideFaces);
+    m.faces.insert(m.faces.end(), block, block + used);
+    assert(m.faces.size() == oldSize + static_cast<std::size_t>(sideFaces));
 }
 
 void MeshDelta::MoveCaps(Mesh& m) const {
