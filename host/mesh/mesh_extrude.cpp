@@ -11,6 +11,7 @@
 
 #include "host/mesh/mesh_delta.h"
 #include "host/mesh/mesh_topology.h"
+#include "host/mesh/point_lanes.h"
 
 namespace {
 
@@ -138,32 +139,26 @@ void MeshDelta::Bevel(Mesh& /*m*/, const BitArray& verts, float outline, Tab<Poi
     const int outlines = odir ? odir->Count() : 0;
     const Point3* heightDirs = hdir ? hdir->data() : nullptr;
     const Point3* outlineDirs = odir ? odir->data() : nullptr;
-    VertexRun run{0, 0};
-    verts.ForEachSet(count, [&](int v) {
-        if (v != run.first + run.count) {
-            if (run.count > 0) bevelRuns.push_back(run);
-            run = {v, 0};
-        }
-        ++run.count;
-    });
-    if (run.count > 0) bevelRuns.push_back(run);
     std::size_t moved = 0;
-    for (const VertexRun& r : bevelRuns) moved += static_cast<std::size_t>(r.count);
-    bevelOffsets.resize(moved);
+    verts.ForEachRun(count, [&](int first, int n) {
+        bevelRuns.push_back({first, n});
+        moved += static_cast<std::size_t>(n);
+    });
+    bevelOffsets.resize(moved);  // every offset is written below
     Point3* out = bevelOffsets.data();
     for (const VertexRun& r : bevelRuns) {
         const int end = r.first + r.count;
-        // Where both tables reach, each vertex takes both terms; past either one, only the
-        // other (same sums, in the same order, as with the tests inside the loop).
-        const int both = std::min({end, heights, outlines});
-        int v = r.first;
-        for (; v < both; ++v) {
-            Point3 offset = Point3::Origin;
-            offset += heightDirs[v] * height;
-            offset += outlineDirs[v] * outline;
-            *out++ = offset;
+        // Where both tables reach, each vertex takes both terms (four floats at a time); past
+        // either one, only the other (same sums, in the same order, as with the tests inside the
+        // loop).
+        const int both = std::max(r.first, std::min({end, heights, outlines}));
+        const std::size_t full = static_cast<std::size_t>(both - r.first);
+        if (full > 0) {
+            point_lanes::ScaledSum(out, heightDirs + r.first, height, outlineDirs + r.first,
+                                   outline, full);
+            out += full;
         }
-        for (; v < end; ++v) {
+        for (int v = both; v < end; ++v) {
             Point3 offset = Point3::Origin;
             if (v < heights) offset += heightDirs[v] * height;
             if (v < outlines) offset += outlineDirs[v] * outline;
