@@ -21,6 +21,9 @@ constexpr DWORD kNoVertex = std::numeric_limits<DWORD>::max();
 // processors this builds for).
 constexpr int kEdgeCount[8] = {0, 1, 1, 2, 1, 2, 2, 3};
 
+// Four vertex indices in one 16-byte value.
+typedef DWORD FourIndices __attribute__((vector_size(16)));
+
 }  // namespace
 
 void MeshDelta::ExtrudeFaces(Mesh& m, const BitArray& faces, void* /*edgeList*/) {
@@ -62,6 +65,16 @@ void MeshDelta::ExtrudeFaces(Mesh& m, const BitArray& faces, void* /*edgeList*/)
             continue;
         }
         const std::size_t run = v;
+        // Four at a time while all four are marked: a marked entry is still 0 here and an
+        // unmarked one all ones, so four are marked when their 16 bytes are all zero.
+        for (; v + 3 <= high; v += 4) {
+            std::uint64_t four[2];
+            std::memcpy(four, copyOf + v, sizeof four);
+            if ((four[0] | four[1]) != 0) break;
+            const FourIndices numbers = FourIndices{0, 1, 2, 3} + next;
+            std::memcpy(copyOf + v, &numbers, sizeof numbers);
+            next += 4;
+        }
         for (; v <= high && copyOf[v] != kNoVertex; ++v) copyOf[v] = next++;
         vClone.Append(static_cast<int>(v - run), m.verts.data() + run);
     }
