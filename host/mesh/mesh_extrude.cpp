@@ -85,13 +85,15 @@ void MeshDelta::AppendSides(Mesh& m, bool moveCaps) const {
     // that the face array grows without first being cleared.
     constexpr std::size_t kBlock = 96;
     Face block[kBlock + 6];
-    std::size_t used = 0;
+    Face* const blockFull = block + kBlock;
+    Face* out = block;
     Face* faces = m.faces.data();
-    const std::vector<int>& capFaces = caps->faces;
+    const int* capFaces = caps->faces.data();
+    const std::size_t numCaps = caps->faces.size();
     const unsigned char* boundary = caps->edges.data();
     const DWORD* copies = fRemapVerts.data();
     [[maybe_unused]] const std::size_t oldSize = m.faces.size();
-    for (std::size_t k = 0; k < capFaces.size(); ++k) {
+    for (std::size_t k = 0; k < numCaps; ++k) {
         Face& cap = faces[capFaces[k]];
         const DWORD a0 = cap.v[0], a1 = cap.v[1], a2 = cap.v[2];
         const DWORD c0 = copies[a0], c1 = copies[a1], c2 = copies[a2];
@@ -109,7 +111,6 @@ void MeshDelta::AppendSides(Mesh& m, bool moveCaps) const {
         // that it faces away from the cap's interior and meets the cap's edge b' -> a' the other
         // way. Its two triangles split it along a - b', as FCreateQuad does: (a, b, b') shows
         // its edges a-b and b-b', (a, b', a') its edges b'-a' and a'-a.
-        Face* out = block + used;
         const auto quad = [&](DWORD a, DWORD b, DWORD copyA, DWORD copyB) {
             out[0].setVerts(a, b, copyB);
             std::memcpy(&out[0].smGroup, &first, sizeof first);
@@ -120,16 +121,15 @@ void MeshDelta::AppendSides(Mesh& m, bool moveCaps) const {
         if (edges & 1u) quad(a0, a1, c0, c1);
         if (edges & 2u) quad(a1, a2, c1, c2);
         if (edges & 4u) quad(a2, a0, c2, c0);
-        used = static_cast<std::size_t>(out - block);
-        if (used >= kBlock) {
-            m.faces.insert(m.faces.end(), block, block + used);
-            used = 0;
+        if (out >= blockFull) {
+            m.faces.insert(m.faces.end(), block, out);
+            out = block;
             // (Apply reserves room for every side, but the caps are not read through a pointer
             // that an insert could have moved.)
             faces = m.faces.data();
         }
     }
-    m.faces.insert(m.faces.end(), block, block + used);
+    m.faces.insert(m.faces.end(), block, out);
     assert(m.faces.size() == oldSize + static_cast<std::size_t>(sideFaces));
 }
 
