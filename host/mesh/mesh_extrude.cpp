@@ -2,6 +2,7 @@
 // vertices, joined to the faces' old boundary by side quads; the bevel then moves vertices
 // along per-vertex directions.
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -103,7 +104,8 @@ void MeshDelta::AppendSides(Mesh& m, bool moveCaps) const {
         // The sides take the cap's smoothing group and material id: each side face's last two
         // fields (smoothing group, flags) are written as one 8-byte value.
         const DWORD matID = cap.flags & FACE_MATID_MASK;
-        static_assert(offsetof(Face, flags) == offsetof(Face, smGroup) + sizeof(DWORD));
+        static_assert(offsetof(Face, flags) == offsetof(Face, smGroup) + sizeof(DWORD) &&
+                      std::endian::native == std::endian::little);
         const std::uint64_t smGroup = cap.smGroup;
         const std::uint64_t first = smGroup | std::uint64_t{matID | EDGE_A | EDGE_B} << 32;
         const std::uint64_t second = smGroup | std::uint64_t{matID | EDGE_B | EDGE_C} << 32;
