@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -135,24 +136,43 @@ bool AllLanes(I4 mask) { return (mask[0] & mask[1] & mask[2] & mask[3]) != 0; }
 bool NoLane(I4 mask) { return (mask[0] | mask[1] | mask[2] | mask[3]) == 0; }
 #endif
 
-// Lanes whose value is finite; integer work, so that no floating-point exception is raised.
-I4 FiniteLanes(F4 v) { return (reinterpret_cast<I4>(v) & 0x7f800000) != 0x7f800000; }
+// Lanes whose value is infinite or no number; integer work, so that no floating-point
+// exception is raised.
+I4 NotFiniteLanes(F4 v) { return (reinterpret_cast<I4>(v) & 0x7f800000) == 0x7f800000; }
 
 // The 48 bytes of four packed points ([x0 y0 z0 x1] [y1 z1 x2 y2] [z2 x3 y3 z3]) as three
 // vectors of one coordinate each, and back. Every shuffle takes its first two lanes from one
 // vector and its last two from another (one SSE instruction each).
-Four LoadFour(const Point3* at) {
+struct Packed {
     F4 a, b, c;
+};
+
+Packed LoadPacked(const Point3* at) {
+    Packed v;
     const auto* bytes = reinterpret_cast<const unsigned char*>(at);
-    std::memcpy(&a, bytes, 16);
-    std::memcpy(&b, bytes + 16, 16);
-    std::memcpy(&c, bytes + 32, 16);
+    std::memcpy(&v.a, bytes, 16);
+    std::memcpy(&v.b, bytes + 16, 16);
+    std::memcpy(&v.c, bytes + 32, 16);
+    return v;
+}
+
+void StorePacked(Point3* at, const Packed& v) {
+    auto* bytes = reinterpret_cast<unsigned char*>(at);
+    std::memcpy(bytes, &v.a, 16);
+    std::memcpy(bytes + 16, &v.b, 16);
+    std::memcpy(bytes + 32, &v.c, 16);
+}
+
+Four Unpack(const Packed& v) {
+    const F4 a = v.a, b = v.b, c = v.c;
     const F4 x = __builtin_shuffle(a, __builtin_shuffle(b, c, I4{2, 2, 5, 5}), I4{0, 3, 4, 6});
     const F4 y = __builtin_shuffle(__builtin_shuffle(a, b, I4{1, 1, 4, 4}),
                                    __builtin_shuffle(b, c, I4{3, 3, 6, 6}), I4{0, 2, 4, 6});
     const F4 z = __builtin_shuffle(__builtin_shuffle(a, b, I4{2, 2, 5, 5}), c, I4{0, 2, 4, 7});
     return Four{x, y, z};
 }
+
+Four LoadFour(const Point3* at) { return Unpack(LoadPacked(at)); }
 
 void StoreFour(Point3* at, const Four& p) {
     const F4 a = __builtin_shuffle(__builtin_shuffle(p.x, p.y, I4{0, 0, 4, 4}),
@@ -161,10 +181,7 @@ void StoreFour(Point3* at, const Four& p) {
                                    __builtin_shuffle(p.x, p.y, I4{2, 2, 6, 6}), I4{0, 2, 4, 6});
     const F4 c = __builtin_shuffle(__builtin_shuffle(p.z, p.x, I4{2, 2, 7, 7}),
                                    __builtin_shuffle(p.y, p.z, I4{3, 3, 7, 7}), I4{0, 2, 4, 6});
-    auto* bytes = reinterpret_cast<unsigned char*>(at);
-    std::memcpy(bytes, &a, 16);
-    std::memcpy(bytes + 16, &b, 16);
-    std::memcpy(bytes + 32, &c, 16);
+    StorePacked(at, Packed{a, b, c});
 }
 
 // A Matrix3's 3x3 part, each entry in every lane.
@@ -207,12 +224,19 @@ struct FrameLanes {
 template <bool kRotation, bool kTilt, bool kOffsetU, bool kOffsetV>
 struct BoardLanes {
     F4 cx, cy, cz;
+    Packed centre;  // the centre's coordinates in the lanes of packed points
     F4 uOffset, vOffset;
     F4 tiltMin, tiltExtent, tiltAmount;
     TurnLanes unrotate, tilt, tiltBack;
 
-    explicit BoardLanes(const BoardRun& board)
-        : cx(Splat(board.centre.x)), cy(Splat(board.centre.y)), cz(Splat(board.centre.z)) {
+    explicit BoardLanes(const BoardRun& board) : cx(), cy(), cz(), centre() {
+        // The centre once in a vector, spread to the lanes by shuffles.
+        const F4 c = {board.centre.x, board.centre.y, board.centre.z, 0.0f};
+        cx = __builtin_shuffle(c, I4{0, 0, 0, 0});
+        cy = __builtin_shuffle(c, I4{1, 1, 1, 1});
+        cz = __builtin_shuffle(c, I4{2, 2, 2, 2});
+        centre = Packed{__builtin_shuffle(c, I4{0, 1, 2, 0}), __builtin_shuffle(c, I4{1, 2, 0, 1}),
+                        __builtin_shuffle(c, I4{2, 0, 1, 2})};
         if constexpr (kOffsetU) uOffset = Splat(board.uOffset);
         if constexpr (kOffsetV) vOffset = Splat(board.vOffset);
         if constexpr (kRotation) unrotate = TurnLanes(*board.unrotate);
@@ -226,19 +250,32 @@ struct BoardLanes {
     }
 };
 
-// MapOne for vertices j to j + 3, lowering lowest in vertex order. Declines (false, nothing
-// written) when a position is not finite or the tilt takes some of the four but not all: those
-// take the one-at-a-time form, so that no lane does work (and raises an exception) that the
-// scalar steps would not.
+// MapOne for vertices j to j + 3, lowering lowest as MapOne would. Declines (false, nothing
+// written) when the tilt takes some of the four but not all: those take the one-at-a-time form,
+// so that no lane does work that the scalar steps would not. Otherwise every lane does exactly
+// the scalar steps' operations, so a position without a number raises what it would raise
+// there.
 template <bool kDirection, bool kRotation, bool kTilt, bool kOffsetU, bool kOffsetV>
 inline bool MapFour(Point3* verts, std::size_t j, const BoardRun& board,
                     const BoardLanes<kRotation, kTilt, kOffsetU, kOffsetV>& lanes,
                     const FrameLanes<kDirection>& frameLanes, const MappingFrame& frame,
                     float& lowest) {
-    Four p = LoadFour(verts + j);
-    if (!AllLanes(FiniteLanes(p.x) & FiniteLanes(p.y) & FiniteLanes(p.z))) return false;
-    if constexpr (kDirection) p = frameLanes.directionBack(p);
-    p = Four{p.x - lanes.cx, p.y - lanes.cy, p.z - lanes.cz};
+    // In the board's local frame: the direction undone, measured from its centre.
+    Four p;
+    Packed moved{};
+    if constexpr (!kDirection && !kTilt) {
+        // Without the direction and the tilt a position only goes to the local frame and back,
+        // which the packed lanes do as they are (each lane the same subtraction and addition).
+        const Packed at = LoadPacked(verts + j);
+        const Packed local{at.a - lanes.centre.a, at.b - lanes.centre.b, at.c - lanes.centre.c};
+        moved =
+            Packed{local.a + lanes.centre.a, local.b + lanes.centre.b, local.c + lanes.centre.c};
+        p = Unpack(local);
+    } else {
+        p = LoadFour(verts + j);
+        if constexpr (kDirection) p = frameLanes.directionBack(p);
+        p = Four{p.x - lanes.cx, p.y - lanes.cy, p.z - lanes.cz};
+    }
     I4 raised{};
     if constexpr (kTilt) {
         raised = p.z > Splat(kTiltMinHeight);
@@ -253,31 +290,44 @@ inline bool MapFour(Point3* verts, std::size_t j, const BoardRun& board,
     if (board.flipsV) v = Splat(1.0f) - v;
     if constexpr (kOffsetU) u = u + lanes.uOffset;
     if constexpr (kOffsetV) v = v + lanes.vOffset;
-    u = FiniteLanes(u) ? u : Splat(0.5f);
-    v = FiniteLanes(v) ? v : Splat(0.5f);
+    u = NotFiniteLanes(u) ? Splat(0.5f) : u;
+    v = NotFiniteLanes(v) ? Splat(0.5f) : v;
     if (frame.mapVerts) {
         // Without the board's rotation q.z is p.z.
         F4 w = p.z;
-        if constexpr (kRotation) w = FiniteLanes(q.z) ? q.z : p.z;
+        if constexpr (kRotation) w = NotFiniteLanes(q.z) ? p.z : q.z;
         StoreFour(frame.mapVerts + j, Four{u, v, w});
     }
 
-    if constexpr (kTilt) {
-        if (AllLanes(raised)) {
-            p = lanes.tilt(p);
-            if (board.tiltExtent != 0.0f) {
-                p.z = (p.x - lanes.tiltMin) / lanes.tiltExtent * lanes.tiltAmount + p.z;
+    F4 z;
+    if constexpr (!kDirection && !kTilt) {
+        StorePacked(verts + j, moved);
+        z = p.z + lanes.cz;
+    } else {
+        if constexpr (kTilt) {
+            if (AllLanes(raised)) {
+                p = lanes.tilt(p);
+                if (board.tiltExtent != 0.0f) {
+                    p.z = (p.x - lanes.tiltMin) / lanes.tiltExtent * lanes.tiltAmount + p.z;
+                }
+                p = lanes.tiltBack(p);
             }
-            p = lanes.tiltBack(p);
         }
+        p = Four{p.x + lanes.cx, p.y + lanes.cy, p.z + lanes.cz};
+        if constexpr (kDirection) p = frameLanes.direction(p);
+        StoreFour(verts + j, p);
+        z = p.z;
     }
-
-    p = Four{p.x + lanes.cx, p.y + lanes.cy, p.z + lanes.cz};
-    if constexpr (kDirection) p = frameLanes.direction(p);
-    StoreFour(verts + j, p);
-    for (int k = 0; k < 4; ++k) {
-        if (lowest > p.z[k]) lowest = p.z[k];
-    }
+    // The lowest height as MapOne's comparisons find it: a lane's height replaces lowest only
+    // when below it (no number never does), so each lane against lowest and then the lanes
+    // among themselves give the same value (equal values other than zeros have equal bits, and
+    // a zero here is lowest's own +0).
+    const F4 low = Splat(lowest);
+    const F4 m1 = z < low ? z : low;
+    const F4 m2 = __builtin_shuffle(m1, I4{2, 3, 2, 3});
+    const F4 m3 = m2 < m1 ? m2 : m1;
+    const F4 m4 = __builtin_shuffle(m3, I4{1, 1, 1, 1});
+    lowest = m4[0] < m3[0] ? m4[0] : m3[0];
     return true;
 }
 
@@ -297,8 +347,9 @@ enum : unsigned char { kUsed = 1, kFlippedU = 2, kFlippedV = 4 };
 // group below numGroups whose faces hold vertex v, and such a group is marked used. Returns
 // whether some vertex is held by more than one group. A function of its own, so that the loop
 // keeps its values in registers.
-bool FindOwners(const Face* faces, std::size_t numFaces, TVFace* mapFaces, DWORD vertCount,
-                std::size_t numGroups, std::uint32_t* owner, unsigned char* state) {
+__attribute__((noinline)) bool FindOwners(const Face* faces, std::size_t numFaces, TVFace* mapFaces,
+                                          DWORD vertCount, std::size_t numGroups,
+                                          std::uint32_t* owner, unsigned char* state) {
     bool shared = false;
     for (std::size_t i = 0; i < numFaces; ++i) {
         const Face& f = faces[i];
@@ -335,29 +386,41 @@ bool FindOwners(const Face* faces, std::size_t numFaces, TVFace* mapFaces, DWORD
     return shared;
 }
 
+// Map face i takes the corners of face i. Each face's first 16 bytes (its corners and smoothing
+// group) are copied at once, the extra 4 landing on the next map face's first corner, which is
+// written next; the last map face takes 12 bytes.
+void CopyCorners(const Face* faces, std::size_t numFaces, TVFace* mapFaces) {
+    static_assert(sizeof(Face) == 20 && sizeof(TVFace) == 12 && offsetof(Face, v) == 0 &&
+                  offsetof(TVFace, t) == 0);
+    if (numFaces == 0) return;
+    const auto* in = reinterpret_cast<const unsigned char*>(faces);
+    auto* out = reinterpret_cast<unsigned char*>(mapFaces);
+    for (std::size_t i = 0; i + 1 < numFaces; ++i) std::memcpy(out + 12 * i, in + 20 * i, 16);
+    std::memcpy(out + 12 * (numFaces - 1), in + 20 * (numFaces - 1), 12);
+}
+
 // The pass over the faces for the common case, where no vertex is held by two groups: then the
-// owner of a vertex is the one group that holds it. Map faces, owners and the used groups as
-// FindOwners gives them. False, with owner and state partly written, when a vertex turns out to
-// be held by two groups or a corner dangles: FindOwners then starts over.
-bool FindOwnersApart(const Face* faces, std::size_t numFaces, TVFace* mapFaces, DWORD vertCount,
-                     std::size_t numGroups, std::uint32_t* owner, unsigned char* state) {
-    for (std::size_t i = 0; i < numFaces; ++i) {
-        const Face& f = faces[i];
-        const DWORD a = f.v[0], b = f.v[1], c = f.v[2];
-        if (mapFaces) mapFaces[i].setTVerts(a, b, c);
-        const std::uint32_t m = f.getMatID();
+// owner of a vertex is the one group that holds it. Owners and the used groups as FindOwners
+// gives them (the map faces are CopyCorners'). False, with owner and state partly written, when
+// a vertex turns out to be held by two groups or a corner dangles: FindOwners then starts over.
+// Not inlined, so that the loop keeps its values in registers.
+__attribute__((noinline)) bool FindOwnersApart(const Face* faces, const Face* end, DWORD vertCount,
+                                               std::uint32_t numGroups, std::uint32_t* owner,
+                                               unsigned char* state) {
+    for (const Face* f = faces; f != end; ++f) {
+        const std::uint32_t m = f->getMatID();
         if (m >= numGroups) continue;
-        if (std::max(std::max(a, b), c) >= vertCount) return false;
-        // Each corner free or already the group's (a repeated corner reads the same twice).
-        const std::uint32_t oa = owner[a], ob = owner[b], oc = owner[c];
-        if ((oa != m && oa != kNoGroup) || (ob != m && ob != kNoGroup) ||
-            (oc != m && oc != kNoGroup)) {
-            return false;
+        const DWORD a = f->v[0], b = f->v[1], c = f->v[2];
+        if (a >= vertCount || b >= vertCount || c >= vertCount) return false;
+        // Each corner already the group's (most corners: a board's faces share its vertices)
+        // or free, and then taken; the group is used from its first corner on.
+        for (const DWORD v : {a, b, c}) {
+            const std::uint32_t o = owner[v];
+            if (o == m) continue;
+            if (o != kNoGroup) return false;
+            owner[v] = m;
+            state[m] = kUsed;
         }
-        owner[a] = m;
-        owner[b] = m;
-        owner[c] = m;
-        state[m] = kUsed;
     }
     return true;
 }
@@ -528,8 +591,11 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
     unsigned char* const state = stateOf.data();
     const board_mapping::Forms forms = board_mapping::FormsInUse();
     bool shared = false;
-    if (!forms.facesApart ||
-        !FindOwnersApart(faces, mesh.faces.size(), mapFaces, vertCount, numGroups, owner, state)) {
+    // numGroups is at most 65536.
+    if (forms.facesApart && FindOwnersApart(faces, faces + mesh.faces.size(), vertCount,
+                                            static_cast<std::uint32_t>(numGroups), owner, state)) {
+        if (mapFaces) CopyCorners(faces, mesh.faces.size(), mapFaces);
+    } else {
         if (forms.facesApart) {
             std::fill(ownerOf.begin(), ownerOf.end(), kNoGroup);
             std::fill(stateOf.begin(), stateOf.end(), 0);
