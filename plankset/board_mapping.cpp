@@ -395,7 +395,14 @@ void CopyCorners(const Face* faces, std::size_t numFaces, TVFace* mapFaces) {
     if (numFaces == 0) return;
     const auto* in = reinterpret_cast<const unsigned char*>(faces);
     auto* out = reinterpret_cast<unsigned char*>(mapFaces);
-    for (std::size_t i = 0; i + 1 < numFaces; ++i) std::memcpy(out + 12 * i, in + 20 * i, 16);
+    std::size_t i = 0;
+    for (; i + 5 <= numFaces; i += 4) {
+        std::memcpy(out + 12 * i, in + 20 * i, 16);
+        std::memcpy(out + 12 * i + 12, in + 20 * i + 20, 16);
+        std::memcpy(out + 12 * i + 24, in + 20 * i + 40, 16);
+        std::memcpy(out + 12 * i + 36, in + 20 * i + 60, 16);
+    }
+    for (; i + 1 < numFaces; ++i) std::memcpy(out + 12 * i, in + 20 * i, 16);
     std::memcpy(out + 12 * (numFaces - 1), in + 20 * (numFaces - 1), 12);
 }
 
@@ -435,8 +442,6 @@ struct Boards {
     const float* tiltExtents;
     const float* uOffsets;
     const float* vOffsets;
-    bool flipU;
-    bool flipV;
 };
 
 // Positions and maps every vertex by its owner, noting each group's lowest height in lowest;
@@ -473,8 +478,8 @@ bool MapVertices(Point3* verts, std::size_t n, const std::uint32_t* owner,
         const unsigned char g = state[m];
         BoardRun board;
         board.centre = boards.centres[m];
-        board.flipsU = boards.flipU && (g & kFlippedU);
-        board.flipsV = boards.flipV && (g & kFlippedV);
+        board.flipsU = (g & kFlippedU) != 0;
+        board.flipsV = (g & kFlippedV) != 0;
         board.uOffset = kOffsetU ? boards.uOffsets[m] : 0.0f;
         board.vOffset = kOffsetV ? boards.vOffsets[m] : 0.0f;
         board.tiltMin = kTilt ? boards.tiltMins[m] : 0.0f;
@@ -619,12 +624,13 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
 
     // Two draws per group that holds a vertex (every face of a board may have been clipped
     // away), in increasing id, whatever FlipU and FlipV say, so that the flips of the boards
-    // after it do not depend on those options.
+    // after it do not depend on those options. A group's flag notes a flip that takes place:
+    // drawn and switched on.
     for (std::size_t m = 0; m < numGroups; ++m) {
         unsigned char& g = state[m];
         if (!(g & kUsed)) continue;
-        if (runtime::rand() & 1) g |= kFlippedU;
-        if (runtime::rand() & 1) g |= kFlippedV;
+        if ((runtime::rand() & 1) && flipU) g |= kFlippedU;
+        if ((runtime::rand() & 1) && flipV) g |= kFlippedV;
     }
     std::vector<float> lowest(numGroups, 0.0f);
 
@@ -635,16 +641,9 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
                              &directionBack,
                              mesh.mapVerts(channel),
                              forms.fourVertices};
-    const Boards boards{centres.data(),
-                        rotations.data(),
-                        tiltDirections.data(),
-                        tiltAmounts.data(),
-                        tiltMins.data(),
-                        tiltExtents.data(),
-                        uOffsets.data(),
-                        vOffsets.data(),
-                        flipU,
-                        flipV};
+    const Boards boards{centres.data(),     rotations.data(), tiltDirections.data(),
+                        tiltAmounts.data(), tiltMins.data(),  tiltExtents.data(),
+                        uOffsets.data(),    vOffsets.data()};
     // The steps that take part are the same for every board: the pass is chosen once.
     const VerticesFn mapVertices = kPassTable[PassIndex(directionRotation != nullptr, rotationOn,
                                                         tiltOn, offsetUOn, offsetVOn)];
