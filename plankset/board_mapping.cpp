@@ -588,7 +588,8 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
     // vertices are met.
     std::vector<unsigned char> stateOf(numGroups, 0);
     const DWORD vertCount = static_cast<DWORD>(numVerts);
-    // Map face i takes the corners of face i: written in the same pass.
+    // Map face i takes the corners of face i: written by the general pass as it goes, and
+    // copied as a block after the common-case pass (which may give up half-way).
     TVFace* mapFaces = mesh.mapFaces(channel);
     // Plain pointers: the byte stores to the states could otherwise alias the vectors' own.
     const Face* const faces = mesh.faces.data();
