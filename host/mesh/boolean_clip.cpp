@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,14 @@ constexpr std::size_t kLeastMaxTiles = std::size_t{1} << 12;
 constexpr float kFarFactor = 2.0f;
 
 bool FiniteXY(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// FiniteXY of three points at once, from the bits: a float is infinite or no number exactly
+// when its exponent bits are all set.
+bool FiniteXY3(const Point3& a, const Point3& b, const Point3& c) {
+    constexpr std::uint32_t kExponent = 0x7f800000u;
+    const auto e = [](float v) { return std::bit_cast<std::uint32_t>(v) & kExponent; };
+    return std::max({e(a.x), e(a.y), e(b.x), e(b.y), e(c.x), e(c.y)}) != kExponent;
+}
 
 // Whether the face's corners exist and have finite x and y.
 bool UsableCorners(const FlatMesh& m, const Face& f) {
@@ -97,6 +106,9 @@ struct Piece {
     MtlID mat = 0;
     enum class Fate : std::uint8_t { kDropped, kWhole, kCut } fate = Fate::kDropped;
     float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;  // the box of its corners
+    // Its vertices when pieces were found by ranges: firstVert, firstVert + 1, ... in the order
+    // its faces first use them.
+    std::uint32_t firstVert = 0, vertCount = 0;
 };
 
 // A piece that may cross the base's outline, with the tile that holds its box's centre.
@@ -129,12 +141,20 @@ class FlatIntersection {
     bool Run(Mesh& result);
 
   private:
+    // The base's extent; false when the base has no usable face or no size.
     bool FindExtent();
+    void FindUsableBoardFaces();
     // The piece's face as grid triangles (counter-clockwise, appended to corners); a face that
     // reaches beyond the square of side 2 far is first cut down to it.
     void AddGridTriangles(const Face& f);
     void BuildBase();
     void BuildPieces();
+    // The pieces in one pass without a table per vertex, for the layout the floor's patterns
+    // make: every face usable, a board's faces one after another with its attributes, its
+    // vertices a range of indices of its own that its faces use first in increasing order
+    // (the first face's three corners the range's start). The same pieces as the general way;
+    // false, with pieces to be built again, for any other layout.
+    bool BuildPiecesByRanges();
     // The pieces in one pass where every board's faces follow one another, no face joins two
     // boards, and a board's faces share their attributes: the common layout, and the same
     // pieces the general way finds. False, with pieces to be built again, otherwise.
@@ -182,6 +202,7 @@ class FlatIntersection {
     std::vector<std::uint8_t> usableBoardFace;
     std::vector<Piece> pieces;
     bool facesInRuns = true;
+    bool piecesByRanges = false;
     std::vector<int> pieceFaces;
     std::vector<GridRect> pieceBoxes;  // by piece, from TileSize
     // One entry per board vertex: the union-find while pieces are built, then the vertices'
@@ -206,23 +227,8 @@ class FlatIntersection {
 };
 
 bool FlatIntersection::FindExtent() {
-    usableBoardFace.assign(boards.faces.size(), 0);
     float m = 0.0f;
-    bool anyBoard = false, anyBase = false;
-    const std::size_t boardVerts = boards.verts.size();
-    for (std::size_t i = 0; i < boards.faces.size(); ++i) {
-        // UsableCorners, written out for the many board faces.
-        const Face& f = boards.faces[i];
-        if (f.v[0] >= boardVerts || f.v[1] >= boardVerts || f.v[2] >= boardVerts) continue;
-        const Point3& a = boards.verts[f.v[0]];
-        const Point3& b = boards.verts[f.v[1]];
-        const Point3& c = boards.verts[f.v[2]];
-        if (!(FiniteXY(a) && FiniteXY(b) && FiniteXY(c))) continue;
-        // A board face of no area covers nothing.
-        if (Area2(a, b, c) == 0.0) continue;
-        usableBoardFace[i] = 1;
-        anyBoard = true;
-    }
+    bool anyBase = false;
     // Only the base sets the grid: what is kept lies over it, and boards far larger than the
     // base (a length of 1e9 over a room of 5000) would otherwise coarsen the grid until rows of
     // boards narrower than its unit vanish.
@@ -237,7 +243,25 @@ bool FlatIntersection::FindExtent() {
     // Beyond the largest float every board is near.
     far = m * kFarFactor;
     if (!std::isfinite(far)) far = std::numeric_limits<float>::max();
-    return anyBoard && anyBase && m > 0.0f;
+    return anyBase && m > 0.0f;
+}
+
+// Whether a board face's corners exist, are finite in x and y, and span some area.
+bool UsableBoardFace(const FlatMesh& boards, const Face& f) {
+    const std::size_t boardVerts = boards.verts.size();
+    if (f.v[0] >= boardVerts || f.v[1] >= boardVerts || f.v[2] >= boardVerts) return false;
+    const Point3& a = boards.verts[f.v[0]];
+    const Point3& b = boards.verts[f.v[1]];
+    const Point3& c = boards.verts[f.v[2]];
+    if (!FiniteXY3(a, b, c)) return false;
+    // A board face of no area covers nothing.
+    return Area2(a, b, c) != 0.0;
+}
+
+void FlatIntersection::FindUsableBoardFaces() {
+    usableBoardFace.resize(boards.faces.size());
+    for (std::size_t i = 0; i < boards.faces.size(); ++i)
+        usableBoardFace[i] = UsableBoardFace(boards, boards.faces[i]) ? 1 : 0;
 }
 
 void FlatIntersection::BuildBase() {
@@ -288,6 +312,69 @@ void FlatIntersection::BuildBase() {
     baseLoops = OutlineOfTriangles(points, triangles);
 }
 
+bool FlatIntersection::BuildPiecesByRanges() {
+    const std::size_t nf = boards.faces.size();
+    const std::size_t nv = boards.verts.size();
+    const Face* const faces = boards.faces.data();
+    const Point3* const verts = boards.verts.data();
+    pieces.reserve(nf / 2 + 1);
+    // The current piece, kept here until the next one starts: its vertices are lo, lo + 1, ...,
+    // next - 1, and next is above every vertex any piece has used so far.
+    DWORD lo = 0, next = 0;
+    Piece cur;
+    bool any = false;
+    for (std::size_t i = 0; i < nf; ++i) {
+        const Face& f = faces[i];
+        const DWORD a = f.v[0], b = f.v[1], c = f.v[2];
+        if (a >= nv || b >= nv || c >= nv) return false;
+        const Point3& pa = verts[a];
+        const Point3& pb = verts[b];
+        const Point3& pc = verts[c];
+        if (!FiniteXY3(pa, pb, pc) || Area2(pa, pb, pc) == 0.0) return false;
+        if (std::min({a, b, c}) >= next) {
+            // No corner seen before: a new board, starting its range.
+            if (b != a + 1 || c != a + 2) return false;
+            if (any) {
+                cur.vertCount = next - lo;
+                pieces.push_back(cur);
+            }
+            any = true;
+            cur = Piece{};
+            cur.firstFace = static_cast<std::uint32_t>(i);
+            cur.mat = f.getMatID();
+            cur.smGroup = f.smGroup;
+            cur.firstVert = a;
+            cur.x0 = cur.x1 = pa.x;
+            cur.y0 = cur.y1 = pa.y;
+            lo = a;
+            next = a + 3;
+        } else {
+            // A face of the current board: corners in its range, or the next ones in order.
+            if (cur.mat != f.getMatID() || cur.smGroup != f.smGroup) return false;
+            for (DWORD v : f.v) {
+                if (v < lo) return false;
+                if (v >= next) {
+                    if (v != next) return false;
+                    ++next;
+                }
+            }
+        }
+        ++cur.faceCount;
+        for (const Point3* q : {&pa, &pb, &pc}) {
+            cur.x0 = std::min(cur.x0, q->x);
+            cur.x1 = std::max(cur.x1, q->x);
+            cur.y0 = std::min(cur.y0, q->y);
+            cur.y1 = std::max(cur.y1, q->y);
+        }
+    }
+    if (any) {
+        cur.vertCount = next - lo;
+        pieces.push_back(cur);
+    }
+    piecesByRanges = true;
+    return true;
+}
+
 bool FlatIntersection::BuildPiecesInRuns() {
     const std::size_t nf = boards.faces.size();
     std::vector<int>& label = perVertex;  // the piece of each vertex met so far
@@ -336,6 +423,9 @@ bool FlatIntersection::BuildPiecesInRuns() {
 }
 
 void FlatIntersection::BuildPieces() {
+    if (BuildPiecesByRanges()) return;
+    pieces.clear();
+    FindUsableBoardFaces();
     if (BuildPiecesInRuns()) return;
     pieces.clear();
     const std::size_t nv = boards.verts.size();
@@ -763,7 +853,9 @@ void FlatIntersection::Assemble(Mesh& result) {
         if (piece.fate == Piece::Fate::kCut) faceCount += cuts[piece.cut].triangleCount;
     }
     std::vector<int>& outIndex = perVertex;
-    outIndex.assign(boards.verts.size(), -1);
+    // Pieces found by ranges share no vertex, and a whole one numbers its range in order: only
+    // the cut pieces look their vertices up.
+    if (!piecesByRanges || !cuts.empty()) outIndex.assign(boards.verts.size(), -1);
     // Room for every board vertex and cut point; what is not used is cut off at the end.
     result.verts.resize(boards.verts.size() + cutPoints.size());
     result.faces.resize(faceCount);
@@ -781,7 +873,19 @@ void FlatIntersection::Assemble(Mesh& result) {
     };
     std::vector<DWORD> cutOut;
     for (const Piece& piece : pieces) {
-        if (piece.fate == Piece::Fate::kWhole) {
+        if (piece.fate == Piece::Fate::kWhole && piecesByRanges) {
+            const auto shift = static_cast<DWORD>(vertCount) - piece.firstVert;
+            const Point3* __restrict in = from + piece.firstVert;
+            Point3* __restrict out = verts + vertCount;
+            for (std::uint32_t k = 0; k < piece.vertCount; ++k)
+                out[k] = Point3(in[k].x, in[k].y, 0.0f);
+            vertCount += static_cast<int>(piece.vertCount);
+            const Face* inFaces = boards.faces.data() + piece.firstFace;
+            for (std::uint32_t k = 0; k < piece.faceCount; ++k, ++face) {
+                *face = inFaces[k];
+                for (DWORD& v : face->v) v += shift;
+            }
+        } else if (piece.fate == Piece::Fate::kWhole) {
             for (std::uint32_t k = 0; k < piece.faceCount; ++k, ++face) {
                 *face = boards.faces[FaceOf(piece, k)];
                 for (DWORD& v : face->v) v = number(v);
