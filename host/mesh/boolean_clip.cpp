@@ -872,19 +872,36 @@ void FlatIntersection::Assemble(Mesh& result) {
         return static_cast<DWORD>(index[v]);
     };
     std::vector<DWORD> cutOut;
-    for (const Piece& piece : pieces) {
+    const std::size_t pieceCount = pieces.size();
+    for (std::size_t p = 0; p < pieceCount; ++p) {
+        const Piece& piece = pieces[p];
         if (piece.fate == Piece::Fate::kWhole && piecesByRanges) {
+            // Whole pieces that follow one another in both vertices and faces go in one block:
+            // their vertices in order, their faces shifted alike.
+            std::uint32_t blockVerts = piece.vertCount, blockFaces = piece.faceCount;
+            while (p + 1 < pieceCount) {
+                const Piece& nextPiece = pieces[p + 1];
+                if (nextPiece.fate != Piece::Fate::kWhole ||
+                    nextPiece.firstVert != piece.firstVert + blockVerts ||
+                    nextPiece.firstFace != piece.firstFace + blockFaces) {
+                    break;
+                }
+                blockVerts += nextPiece.vertCount;
+                blockFaces += nextPiece.faceCount;
+                ++p;
+            }
             const auto shift = static_cast<DWORD>(vertCount) - piece.firstVert;
             const Point3* __restrict in = from + piece.firstVert;
             Point3* __restrict out = verts + vertCount;
-            for (std::uint32_t k = 0; k < piece.vertCount; ++k)
-                out[k] = Point3(in[k].x, in[k].y, 0.0f);
-            vertCount += static_cast<int>(piece.vertCount);
-            const Face* inFaces = boards.faces.data() + piece.firstFace;
-            for (std::uint32_t k = 0; k < piece.faceCount; ++k, ++face) {
-                *face = inFaces[k];
-                for (DWORD& v : face->v) v += shift;
+            for (std::uint32_t k = 0; k < blockVerts; ++k) out[k] = Point3(in[k].x, in[k].y, 0.0f);
+            vertCount += static_cast<int>(blockVerts);
+            const Face* __restrict inFaces = boards.faces.data() + piece.firstFace;
+            Face* __restrict outFaces = face;
+            for (std::uint32_t k = 0; k < blockFaces; ++k) {
+                outFaces[k] = inFaces[k];
+                for (DWORD& v : outFaces[k].v) v += shift;
             }
+            face += blockFaces;
         } else if (piece.fate == Piece::Fate::kWhole) {
             for (std::uint32_t k = 0; k < piece.faceCount; ++k, ++face) {
                 *face = boards.faces[FaceOf(piece, k)];
