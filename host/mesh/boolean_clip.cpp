@@ -323,9 +323,52 @@ bool FlatIntersection::BuildPiecesByRanges() {
     DWORD lo = 0, next = 0;
     Piece cur;
     bool any = false;
+    auto startPiece = [&](const Face& f, std::size_t at) {
+        if (any) {
+            cur.vertCount = next - lo;
+            pieces.push_back(cur);
+        }
+        any = true;
+        cur = Piece{};
+        cur.firstFace = static_cast<std::uint32_t>(at);
+        cur.mat = f.getMatID();
+        cur.smGroup = f.smGroup;
+        cur.firstVert = lo = f.v[0];
+        const Point3& q = verts[lo];
+        cur.x0 = cur.x1 = q.x;
+        cur.y0 = cur.y1 = q.y;
+    };
+    auto addToBox = [&](const Point3& q) {
+        cur.x0 = std::min(cur.x0, q.x);
+        cur.x1 = std::max(cur.x1, q.x);
+        cur.y0 = std::min(cur.y0, q.y);
+        cur.y1 = std::max(cur.y1, q.y);
+    };
     for (std::size_t i = 0; i < nf; ++i) {
         const Face& f = faces[i];
         const DWORD a = f.v[0], b = f.v[1], c = f.v[2];
+        // A quad board as the patterns make one, (a, a+1, a+2) and (a, a+2, a+3) on new
+        // vertices: both faces at once, with the same outcome as one by one.
+        if (i + 1 < nf && a >= next && static_cast<std::size_t>(a) + 3 < nv && b == a + 1 &&
+            c == a + 2) {
+            const Face& g = faces[i + 1];
+            const Point3* q = verts + a;
+            if (g.v[0] == a && g.v[1] == a + 2 && g.v[2] == a + 3 && g.getMatID() == f.getMatID() &&
+                g.smGroup == f.smGroup && FiniteXY3(q[0], q[1], q[2]) &&
+                FiniteXY3(q[0], q[2], q[3]) && Area2(q[0], q[1], q[2]) != 0.0 &&
+                Area2(q[0], q[2], q[3]) != 0.0) {
+                startPiece(f, i);
+                next = a + 4;
+                cur.faceCount = 2;
+                // The box over the corners in the order the faces first use them; a corner
+                // met again changes no bound.
+                addToBox(q[1]);
+                addToBox(q[2]);
+                addToBox(q[3]);
+                ++i;
+                continue;
+            }
+        }
         if (a >= nv || b >= nv || c >= nv) return false;
         const Point3& pa = verts[a];
         const Point3& pb = verts[b];
@@ -334,19 +377,7 @@ bool FlatIntersection::BuildPiecesByRanges() {
         if (std::min({a, b, c}) >= next) {
             // No corner seen before: a new board, starting its range.
             if (b != a + 1 || c != a + 2) return false;
-            if (any) {
-                cur.vertCount = next - lo;
-                pieces.push_back(cur);
-            }
-            any = true;
-            cur = Piece{};
-            cur.firstFace = static_cast<std::uint32_t>(i);
-            cur.mat = f.getMatID();
-            cur.smGroup = f.smGroup;
-            cur.firstVert = a;
-            cur.x0 = cur.x1 = pa.x;
-            cur.y0 = cur.y1 = pa.y;
-            lo = a;
+            startPiece(f, i);
             next = a + 3;
         } else {
             // A face of the current board: corners in its range, or the next ones in order.
@@ -360,12 +391,9 @@ bool FlatIntersection::BuildPiecesByRanges() {
             }
         }
         ++cur.faceCount;
-        for (const Point3* q : {&pa, &pb, &pc}) {
-            cur.x0 = std::min(cur.x0, q->x);
-            cur.x1 = std::max(cur.x1, q->x);
-            cur.y0 = std::min(cur.y0, q->y);
-            cur.y1 = std::max(cur.y1, q->y);
-        }
+        addToBox(pa);
+        addToBox(pb);
+        addToBox(pc);
     }
     if (any) {
         cur.vertCount = next - lo;
