@@ -701,7 +701,7 @@ void FlatIntersection::ClipPiece(Piece& piece, const GridRect& box, const Paths&
                 return;
             case RectCut::kPart:
                 piecePolys.Clear();
-                if (!triangulator.Add(RectContour(kept), {}, piecePolys)) failed = true;
+                AddRectTriangles(kept, piecePolys);
                 KeepCut(piece);
                 return;
             case RectCut::kUnsure:
@@ -921,7 +921,9 @@ void FlatIntersection::Assemble(Mesh& result) {
             const auto shift = static_cast<DWORD>(vertCount) - piece.firstVert;
             const Point3* __restrict in = from + piece.firstVert;
             Point3* __restrict out = verts + vertCount;
-            for (std::uint32_t k = 0; k < blockVerts; ++k) out[k] = Point3(in[k].x, in[k].y, 0.0f);
+            // Copied as a block, then laid flat: cheaper than building each vertex.
+            std::copy_n(in, blockVerts, out);
+            for (std::uint32_t k = 0; k < blockVerts; ++k) out[k].z = 0.0f;
             vertCount += static_cast<int>(blockVerts);
             const Face* __restrict inFaces = boards.faces.data() + piece.firstFace;
             Face* __restrict outFaces = face;

@@ -276,8 +276,10 @@ bool TrianglesFormRect(const IntPoint* corners, int triangleCount, GridRect& rec
         if (!(atX0 || atX1) || !(atY0 || atY1)) return false;
         seen[k / 3] |= 1u << ((atX1 ? 1 : 0) | (atY1 ? 2 : 0));
     }
-    // Three distinct corners of four each (a positive area rules out a repeated one).
-    if (__builtin_popcount(seen[0]) != 3 || __builtin_popcount(seen[1]) != 3) return false;
+    // Three distinct corners of four each (a positive area rules out a repeated one): a set of
+    // four bits less one.
+    const auto threeOfFour = [](unsigned s) { return s == 7u || s == 11u || s == 13u || s == 14u; };
+    if (!threeOfFour(seen[0]) || !threeOfFour(seen[1])) return false;
     const unsigned missing0 = static_cast<unsigned>(__builtin_ctz(~seen[0] & 0xFu));
     const unsigned missing1 = static_cast<unsigned>(__builtin_ctz(~seen[1] & 0xFu));
     if ((missing0 ^ missing1) != 3) return false;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host/mesh/piece_triangulator.h"
+
 namespace meshbool {
 namespace {
 
@@ -40,6 +42,34 @@ TEST(TrianglesFormRect, OnlyTheTwoHalvesOfOneRectangle) {
             EXPECT_EQ(rect.y0, 0) << rc.name;
             EXPECT_EQ(rect.x1, 4) << rc.name;
             EXPECT_EQ(rect.y1, 3) << rc.name;
+        }
+    }
+}
+
+// The triangles of a kept rectangle, made directly, are what the triangulator makes of its ring:
+// the same points, triangles and outline sides, also into a piece that already holds points.
+TEST(AddRectTriangles, SameAsTheTriangulatorOfItsRing) {
+    const std::vector<GridRect> rects = {
+        {0, 0, 4, 3},
+        {-7, -9, -6, -8},
+        {-5, 2, 30, 3},
+        {-(cInt{1} << 25), -(cInt{1} << 25), cInt{1} << 25, 1},
+    };
+    PieceTriangulator triangulator;
+    for (const GridRect& r : rects) {
+        for (const bool prefilled : {false, true}) {
+            PieceTriangles direct, ring;
+            if (prefilled) {
+                for (PieceTriangles* p : {&direct, &ring}) {
+                    p->PointId(IntPoint(r.x0 - 1, r.y0));
+                    p->PointId(IntPoint(r.x0, r.y0));
+                }
+            }
+            AddRectTriangles(r, direct);
+            ASSERT_TRUE(triangulator.Add(RectContour(r), {}, ring));
+            EXPECT_EQ(direct.points, ring.points) << r.x0 << " " << prefilled;
+            EXPECT_EQ(direct.triangles, ring.triangles) << r.x0 << " " << prefilled;
+            EXPECT_EQ(direct.sidesOnOutline, ring.sidesOnOutline) << r.x0 << " " << prefilled;
         }
     }
 }
