@@ -178,10 +178,9 @@ class FlatIntersection {
     // The box of the piece's corners on the grid, cut down to the square of side 2 far
     // (rounding keeps the order of coordinates).
     GridRect GridBox(const Piece& p) const {
-        return GridRect{grid.ToGrid(Near(p.x0)), grid.ToGrid(Near(p.y0)), grid.ToGrid(Near(p.x1)),
-                        grid.ToGrid(Near(p.y1))};
+        const float box[4] = {p.x0, p.y0, p.x1, p.y1};
+        return grid.ToGridClamped(box, far);
     }
-    float Near(float v) const { return std::clamp(v, -far, far); }
     bool IsFar(const Point3& p) const { return std::fabs(p.x) > far || std::fabs(p.y) > far; }
     IntPoint GridPoint(DWORD v) const { return grid.ToGrid(boards.verts[v].x, boards.verts[v].y); }
 

@@ -46,6 +46,33 @@ TEST(TrianglesFormRect, OnlyTheTwoHalvesOfOneRectangle) {
     }
 }
 
+// A box put on the grid four values at a time is what ToGrid of each clamped value gives: at
+// zeros of either sign, halves of a unit either way, the limit and beyond, and at random.
+TEST(FloatGrid, ToGridClampedIsToGridOfEachClampedValue) {
+    std::mt19937 rng(7);
+    for (const float extent : {1.0f, 5000.0f, 3.0e-20f, 1.0e30f}) {
+        const FloatGrid grid(extent);
+        const float limit = extent * 2.0f;
+        const float unit = grid.ToFloat(1);
+        std::vector<float> values = {0.0f,          -0.0f,          unit * 0.5f,  -unit * 0.5f,
+                                     unit * 1.5f,   -unit * 1.5f,   unit * 0.25f, -unit * 0.75f,
+                                     limit,         -limit,         limit * 1.5f, -limit * 4.0f,
+                                     extent * 0.3f, -extent * 0.7f, unit,         -unit};
+        std::uniform_real_distribution<float> anywhere(-limit * 1.2f, limit * 1.2f);
+        for (int k = 0; k < 400; ++k) values.push_back(anywhere(rng));
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const float box[4] = {values[i], values[(i + 1) % values.size()],
+                                  values[(i + 5) % values.size()], values[(i + 7) % values.size()]};
+            const GridRect r = grid.ToGridClamped(box, limit);
+            const auto at = [&](float v) { return grid.ToGrid(std::clamp(v, -limit, limit)); };
+            EXPECT_EQ(r.x0, at(box[0])) << box[0] << " at " << extent;
+            EXPECT_EQ(r.y0, at(box[1])) << box[1] << " at " << extent;
+            EXPECT_EQ(r.x1, at(box[2])) << box[2] << " at " << extent;
+            EXPECT_EQ(r.y1, at(box[3])) << box[3] << " at " << extent;
+        }
+    }
+}
+
 // The triangles of a kept rectangle, made directly, are what the triangulator makes of its ring:
 // the same points, triangles and outline sides, also into a piece that already holds points.
 TEST(AddRectTriangles, SameAsTheTriangulatorOfItsRing) {
