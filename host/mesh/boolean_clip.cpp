@@ -12,6 +12,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "host/mesh/outline.h"
 #include "host/mesh/piece_triangulator.h"
 #include "host/mesh/tile_grid.h"
@@ -46,6 +50,14 @@ bool FiniteXY3(const Point3& a, const Point3& b, const Point3& c) {
     constexpr std::uint32_t kExponent = 0x7f800000u;
     const auto e = [](float v) { return std::bit_cast<std::uint32_t>(v) & kExponent; };
     return std::max({e(a.x), e(a.y), e(b.x), e(b.y), e(c.x), e(c.y)}) != kExponent;
+}
+
+// FiniteXY of four points in a row.
+bool FiniteXY4(const Point3* p) {
+    constexpr std::uint32_t kExponent = 0x7f800000u;
+    const auto e = [](float v) { return std::bit_cast<std::uint32_t>(v) & kExponent; };
+    return std::max({e(p[0].x), e(p[0].y), e(p[1].x), e(p[1].y), e(p[2].x), e(p[2].y), e(p[3].x),
+                     e(p[3].y)}) != kExponent;
 }
 
 // Whether the face's corners exist and have finite x and y.
@@ -353,17 +365,34 @@ bool FlatIntersection::BuildPiecesByRanges() {
             const Face& g = faces[i + 1];
             const Point3* q = verts + a;
             if (g.v[0] == a && g.v[1] == a + 2 && g.v[2] == a + 3 && g.getMatID() == f.getMatID() &&
-                g.smGroup == f.smGroup && FiniteXY3(q[0], q[1], q[2]) &&
-                FiniteXY3(q[0], q[2], q[3]) && Area2(q[0], q[1], q[2]) != 0.0 &&
+                g.smGroup == f.smGroup && FiniteXY4(q) && Area2(q[0], q[1], q[2]) != 0.0 &&
                 Area2(q[0], q[2], q[3]) != 0.0) {
                 startPiece(f, i);
                 next = a + 4;
                 cur.faceCount = 2;
                 // The box over the corners in the order the faces first use them; a corner
                 // met again changes no bound.
+#if defined(__SSE2__)
+                // x and y side by side; minps(q, box) and maxps(q, box) keep the box on ties,
+                // as std::min(box, q) and std::max(box, q) do.
+                const auto xy = [](const Point3& p) { return _mm_setr_ps(p.x, p.y, 0.0f, 0.0f); };
+                __m128 low = xy(q[0]), high = low;
+                for (int k = 1; k < 4; ++k) {
+                    low = _mm_min_ps(xy(q[k]), low);
+                    high = _mm_max_ps(xy(q[k]), high);
+                }
+                alignas(16) float lowOut[4], highOut[4];
+                _mm_store_ps(lowOut, low);
+                _mm_store_ps(highOut, high);
+                cur.x0 = lowOut[0];
+                cur.y0 = lowOut[1];
+                cur.x1 = highOut[0];
+                cur.y1 = highOut[1];
+#else
                 addToBox(q[1]);
                 addToBox(q[2]);
                 addToBox(q[3]);
+#endif
                 ++i;
                 continue;
             }

@@ -899,14 +899,28 @@ TEST(MNMeshBoolean, BoardsByRangesGiveWhatTheGeneralWayGives) {
              }},
             {"a corner's z at no number, which is not looked at",
              [](Mesh& m) { m.verts[13].z = std::numeric_limits<float>::infinity(); }},
-            {"a corner's x at no number, which leaves its faces out",
-             [](Mesh& m) { m.verts[13].x = std::numeric_limits<float>::quiet_NaN(); }},
             {"a quad's face of no area",
              [](Mesh& m) { m.verts[14] = m.verts[12] + (m.verts[13] - m.verts[12]) * 0.5f; }},
             {"a face whose corner is missing",
              [](Mesh& m) { m.faces[7].v[2] = static_cast<DWORD>(m.verts.size()); }},
             {"a face joining two boards", [](Mesh& m) { m.faces[7].v[2] = 1; }},
         };
+        // Each corner of a board over the base at no number in x or y: its faces are left out.
+        std::size_t middle = 0;  // the first vertex of a board well inside the base
+        while (middle / 4 + 1 < quads &&
+               !std::all_of(boardPolys[middle / 4].begin(), boardPolys[middle / 4].end(),
+                            [](const Vec& v) { return v.x > 1 && v.x < 7 && v.y > 1 && v.y < 7; }))
+            middle += 4;
+        for (std::size_t k = 0; k < 4; ++k) {
+            for (const bool inX : {true, false}) {
+                cases.push_back(
+                    {"corner " + std::to_string(k) + (inX ? " x" : " y") + " at no number",
+                     [middle, k, inX](Mesh& m) {
+                         Point3& p = m.verts[middle + k];
+                         (inX ? p.x : p.y) = std::numeric_limits<float>::quiet_NaN();
+                     }});
+            }
+        }
         // Renumberings of the vertices.
         auto renumber = [&](auto&& to, std::size_t count) {
             return [to, count](Mesh& m) {
