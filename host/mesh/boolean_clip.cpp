@@ -696,7 +696,7 @@ void FlatIntersection::ClipPiece(Piece& piece, const GridRect& box, const Paths&
     // outline; a straight run of the base's outline along it cuts it without the clipper.
     GridRect rect;
     const bool isRect = TrianglesFormRect(corners.data(), triangleCount, rect);
-    outline.clear();
+    // outline is set below wherever it is used; its paths keep their storage between boards.
     if (!isRect) {
         OutlineOfFewTriangles(corners.data(), triangleCount, outline);
         if (outline.empty()) return;

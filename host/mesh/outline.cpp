@@ -99,8 +99,7 @@ void OutlineOfFewTriangles(const IntPoint* corners, int triangleCount, Paths& ou
             ids[i] = static_cast<int>(
                 std::lower_bound(points.begin(), points.end(), corners[i], less) - points.begin());
         }
-        Paths loops = OutlineOfTriangles(points, ids);
-        for (Path& loop : loops) out.push_back(std::move(loop));
+        out = OutlineOfTriangles(points, ids);
         return;
     }
     struct Edge {
@@ -123,11 +122,16 @@ void OutlineOfFewTriangles(const IntPoint* corners, int triangleCount, Paths& ou
             if (f.alive && f.a == e.b && f.b == e.a) e.alive = f.alive = false;
         }
     }
+    // The loops go into out's paths in turn, whose storage is kept from call to call.
+    std::size_t used = 0;
     for (int i = 0; i < n; ++i) {
         Edge& e = edges[static_cast<std::size_t>(i)];
         if (!e.alive) continue;
         e.alive = false;
-        Path loop{e.a};
+        if (used == out.size()) out.emplace_back();
+        Path& loop = out[used];
+        loop.clear();
+        loop.push_back(e.a);
         IntPoint at = e.b;
         bool closed = true;
         while (at != e.a) {
@@ -145,8 +149,9 @@ void OutlineOfFewTriangles(const IntPoint* corners, int triangleCount, Paths& ou
             edges[static_cast<std::size_t>(next)].alive = false;
             at = edges[static_cast<std::size_t>(next)].b;
         }
-        if (closed && loop.size() >= 3) out.push_back(std::move(loop));
+        if (closed && loop.size() >= 3) ++used;
     }
+    out.resize(used);
 }
 
 namespace {

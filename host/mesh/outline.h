@@ -113,7 +113,7 @@ inline std::int64_t Cross(const IntPoint& o, const IntPoint& a, const IntPoint& 
 Paths OutlineOfTriangles(const std::vector<IntPoint>& points, const std::vector<int>& triangles);
 
 // The same for a few triangles given by their corners (three per triangle, counter-clockwise,
-// positive area), without building ids; appends the loops to out.
+// positive area), without building ids; sets out to the loops, reusing its paths' storage.
 void OutlineOfFewTriangles(const IntPoint* corners, int triangleCount, Paths& out);
 
 // Replaces every part of the loops that lies wholly outside rect by a short detour just outside

@@ -73,6 +73,35 @@ TEST(FloatGrid, ToGridClampedIsToGridOfEachClampedValue) {
     }
 }
 
+// The outline of a few triangles replaces whatever the paths held before: the same loops as
+// into empty paths, whether they held fewer, as many or more loops, longer or shorter.
+TEST(OutlineOfFewTriangles, SetsThePathsWhateverTheyHeld) {
+    const IntPoint a(0, 0), b(4, 0), c(4, 3), d(0, 3), e(9, 0), f(12, 0), g(12, 5);
+    const std::vector<std::vector<IntPoint>> triangleSets = {
+        {a, b, c, a, c, d},           // one rectangle
+        {a, b, c, e, f, g},           // two apart
+        {a, b, c, a, c, d, e, f, g},  // a rectangle and a triangle apart
+        {a, b, c},                    // one triangle
+    };
+    const Paths before[] = {
+        {},
+        {Path(9, IntPoint(7, 7))},
+        {Path(2, IntPoint(1, 1)), Path(5, IntPoint(2, 2)), Path(3, IntPoint(3, 3))},
+    };
+    for (std::size_t t = 0; t < triangleSets.size(); ++t) {
+        const auto& corners = triangleSets[t];
+        const int count = static_cast<int>(corners.size() / 3);
+        Paths fresh;
+        OutlineOfFewTriangles(corners.data(), count, fresh);
+        ASSERT_FALSE(fresh.empty());
+        for (const Paths& held : before) {
+            Paths reused = held;
+            OutlineOfFewTriangles(corners.data(), count, reused);
+            EXPECT_EQ(reused, fresh) << "set " << t << ", " << held.size() << " loops held";
+        }
+    }
+}
+
 // The triangles of a kept rectangle, made directly, are what the triangulator makes of its ring:
 // the same points, triangles and outline sides, also into a piece that already holds points.
 TEST(AddRectTriangles, SameAsTheTriangulatorOfItsRing) {
