@@ -9,11 +9,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "host/runtime/runtime_rand.h"
+#include "plankset/board_mapping.h"
 #include "plankset/plankset_mod.h"
 #include "plankset/plankset_params.h"
 
@@ -44,6 +51,7 @@ struct MappingFrame {
     const Matrix3* direction;      // null when Direction is 0
     const Matrix3* directionBack;  // its inverse
     UVVert* mapVerts;              // null when the host gives no map-vertex array
+    bool fourVertices;             // whether vertices may be taken four at a time
 };
 
 // One board's values, read once for a run of its vertices.
@@ -61,63 +69,274 @@ struct BoardRun {
     const Matrix3* unrotate;
 };
 
-// Positions and maps vertices j, j + 1, ... while their owner is owner[j], lowering low to the
-// lowest height met; returns the index after the run. The steps that take part are template
-// arguments, so that a run's loop holds only their work.
+// Positions and maps vertex j of a board: the steps that take part are template arguments, so
+// that the loop holds only their work. lowest becomes the lowest height met.
 template <bool kDirection, bool kRotation, bool kTilt, bool kOffsetU, bool kOffsetV>
-std::size_t MapRun(Point3* verts, const std::uint32_t* owner, std::size_t j, std::size_t n,
-                   const BoardRun& board, const MappingFrame& frame, float& low) {
-    const std::uint32_t m = owner[j];
+inline void MapOne(Point3* verts, std::size_t j, const BoardRun& board, const MappingFrame& frame,
+                   float& lowest) {
     const Point3 c = board.centre;
-    const bool flipsU = board.flipsU;
-    const bool flipsV = board.flipsV;
-    const float uScale = frame.uScale;
-    const float vScale = frame.vScale;
-    UVVert* const mapVerts = frame.mapVerts;
-    float lowest = low;
-    for (; j < n && owner[j] == m; ++j) {
-        // In the board's local frame: the direction undone, measured from its centre.
-        Point3 p = verts[j];
-        if constexpr (kDirection) p = frame.directionBack->VectorTransform(p);
-        p = p - c;
-        Point3 q = p;
-        if constexpr (kRotation) q = board.unrotate->VectorTransform(p);
+    // In the board's local frame: the direction undone, measured from its centre.
+    Point3 p = verts[j];
+    if constexpr (kDirection) p = frame.directionBack->VectorTransform(p);
+    p = p - c;
+    Point3 q = p;
+    if constexpr (kRotation) q = board.unrotate->VectorTransform(p);
 
-        float u = q.x / uScale + 0.5f;
-        float v = q.y / vScale + 0.5f;
-        if (flipsU) u = 1.0f - u;
-        if (flipsV) v = 1.0f - v;
-        if constexpr (kOffsetU) u = u + board.uOffset;
-        if constexpr (kOffsetV) v = v + board.vOffset;
-        // A scale of 0 (a nominal length or width of 0 below Standard's random sizes) or one
-        // so small that the quotient overflows gives no coordinate: the board's centre line.
-        if (!std::isfinite(u)) u = 0.5f;
-        if (!std::isfinite(v)) v = 0.5f;
-        // A turn about Z keeps heights; only a turn with no number (from a rotation far
-        // beyond its range) takes the height's number away as well.
-        if (mapVerts) mapVerts[j] = UVVert(u, v, std::isfinite(q.z) ? q.z : p.z);
+    float u = q.x / frame.uScale + 0.5f;
+    float v = q.y / frame.vScale + 0.5f;
+    if (board.flipsU) u = 1.0f - u;
+    if (board.flipsV) v = 1.0f - v;
+    if constexpr (kOffsetU) u = u + board.uOffset;
+    if constexpr (kOffsetV) v = v + board.vOffset;
+    // A scale of 0 (a nominal length or width of 0 below Standard's random sizes) or one
+    // so small that the quotient overflows gives no coordinate: the board's centre line.
+    if (!std::isfinite(u)) u = 0.5f;
+    if (!std::isfinite(v)) v = 0.5f;
+    // A turn about Z keeps heights; only a turn with no number (from a rotation far
+    // beyond its range) takes the height's number away as well.
+    if (frame.mapVerts) frame.mapVerts[j] = UVVert(u, v, std::isfinite(q.z) ? q.z : p.z);
 
-        // The raise grows along the tilt direction; the board's own rotation is not undone
-        // for it, as its span was measured on the corners before the board was turned.
+    // The raise grows along the tilt direction; the board's own rotation is not undone
+    // for it, as its span was measured on the corners before the board was turned.
+    if constexpr (kTilt) {
+        if (p.z > kTiltMinHeight) {
+            p = board.tilt->VectorTransform(p);
+            // A board with no extent along its tilt direction has no area to tilt; the
+            // division would give no number.
+            if (board.tiltExtent != 0.0f) {
+                p.z = (p.x - board.tiltMin) / board.tiltExtent * board.tiltAmount + p.z;
+            }
+            p = board.tiltBack->VectorTransform(p);
+        }
+    }
+
+    p = p + c;
+    if constexpr (kDirection) p = frame.direction->VectorTransform(p);
+    verts[j] = p;
+    if (lowest > p.z) lowest = p.z;
+}
+
+// Four vertices in the lanes of vectors, one coordinate per vector. Every lane performs the
+// scalar steps' single-precision operations in their order, so a vertex comes out with the
+// bits MapOne gives it.
+using F4 = float __attribute__((vector_size(16)));
+using I4 = std::int32_t __attribute__((vector_size(16)));
+
+struct Four {
+    F4 x, y, z;
+};
+
+F4 Splat(float f) { return F4{f, f, f, f}; }
+
+#if defined(__SSE2__)
+bool AllLanes(I4 mask) { return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) == 0xF; }
+bool NoLane(I4 mask) { return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) == 0; }
+#else
+bool AllLanes(I4 mask) { return (mask[0] & mask[1] & mask[2] & mask[3]) != 0; }
+bool NoLane(I4 mask) { return (mask[0] | mask[1] | mask[2] | mask[3]) == 0; }
+#endif
+
+// Lanes whose value is infinite or no number; integer work, so that no floating-point
+// exception is raised.
+I4 NotFiniteLanes(F4 v) { return (reinterpret_cast<I4>(v) & 0x7f800000) == 0x7f800000; }
+
+// The 48 bytes of four packed points ([x0 y0 z0 x1] [y1 z1 x2 y2] [z2 x3 y3 z3]) as three
+// vectors of one coordinate each, and back. Every shuffle takes its first two lanes from one
+// vector and its last two from another (one SSE instruction each).
+struct Packed {
+    F4 a, b, c;
+};
+
+Packed LoadPacked(const Point3* at) {
+    Packed v;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(at);
+    std::memcpy(&v.a, bytes, 16);
+    std::memcpy(&v.b, bytes + 16, 16);
+    std::memcpy(&v.c, bytes + 32, 16);
+    return v;
+}
+
+void StorePacked(Point3* at, const Packed& v) {
+    auto* bytes = reinterpret_cast<unsigned char*>(at);
+    std::memcpy(bytes, &v.a, 16);
+    std::memcpy(bytes + 16, &v.b, 16);
+    std::memcpy(bytes + 32, &v.c, 16);
+}
+
+Four Unpack(const Packed& v) {
+    const F4 a = v.a, b = v.b, c = v.c;
+    const F4 x = __builtin_shuffle(a, __builtin_shuffle(b, c, I4{2, 2, 5, 5}), I4{0, 3, 4, 6});
+    const F4 y = __builtin_shuffle(__builtin_shuffle(a, b, I4{1, 1, 4, 4}),
+                                   __builtin_shuffle(b, c, I4{3, 3, 6, 6}), I4{0, 2, 4, 6});
+    const F4 z = __builtin_shuffle(__builtin_shuffle(a, b, I4{2, 2, 5, 5}), c, I4{0, 2, 4, 7});
+    return Four{x, y, z};
+}
+
+Four LoadFour(const Point3* at) { return Unpack(LoadPacked(at)); }
+
+void StoreFour(Point3* at, const Four& p) {
+    const F4 a = __builtin_shuffle(__builtin_shuffle(p.x, p.y, I4{0, 0, 4, 4}),
+                                   __builtin_shuffle(p.z, p.x, I4{0, 0, 5, 5}), I4{0, 2, 4, 6});
+    const F4 b = __builtin_shuffle(__builtin_shuffle(p.y, p.z, I4{1, 1, 5, 5}),
+                                   __builtin_shuffle(p.x, p.y, I4{2, 2, 6, 6}), I4{0, 2, 4, 6});
+    const F4 c = __builtin_shuffle(__builtin_shuffle(p.z, p.x, I4{2, 2, 7, 7}),
+                                   __builtin_shuffle(p.y, p.z, I4{3, 3, 7, 7}), I4{0, 2, 4, 6});
+    StorePacked(at, Packed{a, b, c});
+}
+
+// A Matrix3's 3x3 part, each entry in every lane.
+struct TurnLanes {
+    F4 m[3][3];
+
+    TurnLanes() = default;
+    explicit TurnLanes(const Matrix3& mat) {
+        for (int r = 0; r < 3; ++r) {
+            m[r][0] = Splat(mat[r].x);
+            m[r][1] = Splat(mat[r].y);
+            m[r][2] = Splat(mat[r].z);
+        }
+    }
+    // Matrix3::VectorTransform's sums, lane by lane.
+    Four operator()(const Four& p) const {
+        return Four{(p.x * m[0][0] + p.y * m[1][0]) + p.z * m[2][0],
+                    (p.x * m[0][1] + p.y * m[1][1]) + p.z * m[2][1],
+                    (p.x * m[0][2] + p.y * m[1][2]) + p.z * m[2][2]};
+    }
+};
+
+// What every board shares, in every lane; made once per call.
+template <bool kDirection>
+struct FrameLanes {
+    F4 uScale, vScale;
+    TurnLanes direction, directionBack;
+
+    explicit FrameLanes(const MappingFrame& frame)
+        : uScale(Splat(frame.uScale)), vScale(Splat(frame.vScale)) {
+        if constexpr (kDirection) {
+            direction = TurnLanes(*frame.direction);
+            directionBack = TurnLanes(*frame.directionBack);
+        }
+    }
+};
+
+// A board's values and frames in every lane (those of the steps that take part), made once per
+// run of its vertices.
+template <bool kRotation, bool kTilt, bool kOffsetU, bool kOffsetV>
+struct BoardLanes {
+    F4 cx, cy, cz;
+    Packed centre;  // the centre's coordinates in the lanes of packed points
+    F4 uOffset, vOffset;
+    F4 tiltMin, tiltExtent, tiltAmount;
+    TurnLanes unrotate, tilt, tiltBack;
+
+    explicit BoardLanes(const BoardRun& board) : cx(), cy(), cz(), centre() {
+        // The centre once in a vector, spread to the lanes by shuffles.
+        const F4 c = {board.centre.x, board.centre.y, board.centre.z, 0.0f};
+        cx = __builtin_shuffle(c, I4{0, 0, 0, 0});
+        cy = __builtin_shuffle(c, I4{1, 1, 1, 1});
+        cz = __builtin_shuffle(c, I4{2, 2, 2, 2});
+        centre = Packed{__builtin_shuffle(c, I4{0, 1, 2, 0}), __builtin_shuffle(c, I4{1, 2, 0, 1}),
+                        __builtin_shuffle(c, I4{2, 0, 1, 2})};
+        if constexpr (kOffsetU) uOffset = Splat(board.uOffset);
+        if constexpr (kOffsetV) vOffset = Splat(board.vOffset);
+        if constexpr (kRotation) unrotate = TurnLanes(*board.unrotate);
         if constexpr (kTilt) {
-            if (p.z > kTiltMinHeight) {
-                p = board.tilt->VectorTransform(p);
-                // A board with no extent along its tilt direction has no area to tilt; the
-                // division would give no number.
+            tiltMin = Splat(board.tiltMin);
+            tiltExtent = Splat(board.tiltExtent);
+            tiltAmount = Splat(board.tiltAmount);
+            tilt = TurnLanes(*board.tilt);
+            tiltBack = TurnLanes(*board.tiltBack);
+        }
+    }
+};
+
+// MapOne for vertices j to j + 3, lowering lowest as MapOne would. Declines (false, nothing
+// written) when the tilt takes some of the four but not all: those take the one-at-a-time form,
+// so that no lane does work that the scalar steps would not. Otherwise every lane does exactly
+// the scalar steps' operations, so a position without a number raises what it would raise
+// there.
+template <bool kDirection, bool kRotation, bool kTilt, bool kOffsetU, bool kOffsetV>
+inline bool MapFour(Point3* verts, std::size_t j, const BoardRun& board,
+                    const BoardLanes<kRotation, kTilt, kOffsetU, kOffsetV>& lanes,
+                    const FrameLanes<kDirection>& frameLanes, const MappingFrame& frame,
+                    float& lowest) {
+    // In the board's local frame: the direction undone, measured from its centre.
+    Four p;
+    Packed moved{};
+    if constexpr (!kDirection && !kTilt) {
+        // Without the direction and the tilt a position only goes to the local frame and back,
+        // which the packed lanes do as they are (each lane the same subtraction and addition).
+        const Packed at = LoadPacked(verts + j);
+        const Packed local{at.a - lanes.centre.a, at.b - lanes.centre.b, at.c - lanes.centre.c};
+        moved =
+            Packed{local.a + lanes.centre.a, local.b + lanes.centre.b, local.c + lanes.centre.c};
+        p = Unpack(local);
+    } else {
+        p = LoadFour(verts + j);
+        if constexpr (kDirection) p = frameLanes.directionBack(p);
+        p = Four{p.x - lanes.cx, p.y - lanes.cy, p.z - lanes.cz};
+    }
+    I4 raised{};
+    if constexpr (kTilt) {
+        raised = p.z > Splat(kTiltMinHeight);
+        if (!AllLanes(raised) && !NoLane(raised)) return false;
+    }
+    Four q = p;
+    if constexpr (kRotation) q = lanes.unrotate(p);
+
+    F4 u = q.x / frameLanes.uScale + Splat(0.5f);
+    F4 v = q.y / frameLanes.vScale + Splat(0.5f);
+    if (board.flipsU) u = Splat(1.0f) - u;
+    if (board.flipsV) v = Splat(1.0f) - v;
+    if constexpr (kOffsetU) u = u + lanes.uOffset;
+    if constexpr (kOffsetV) v = v + lanes.vOffset;
+    u = NotFiniteLanes(u) ? Splat(0.5f) : u;
+    v = NotFiniteLanes(v) ? Splat(0.5f) : v;
+    if (frame.mapVerts) {
+        // Without the board's rotation q.z is p.z.
+        F4 w = p.z;
+        if constexpr (kRotation) w = NotFiniteLanes(q.z) ? p.z : q.z;
+        StoreFour(frame.mapVerts + j, Four{u, v, w});
+    }
+
+    F4 z;
+    if constexpr (!kDirection && !kTilt) {
+        StorePacked(verts + j, moved);
+        z = p.z + lanes.cz;
+    } else {
+        if constexpr (kTilt) {
+            if (AllLanes(raised)) {
+                p = lanes.tilt(p);
                 if (board.tiltExtent != 0.0f) {
-                    p.z = (p.x - board.tiltMin) / board.tiltExtent * board.tiltAmount + p.z;
+                    p.z = (p.x - lanes.tiltMin) / lanes.tiltExtent * lanes.tiltAmount + p.z;
                 }
-                p = board.tiltBack->VectorTransform(p);
+                p = lanes.tiltBack(p);
             }
         }
-
-        p = p + c;
-        if constexpr (kDirection) p = frame.direction->VectorTransform(p);
-        verts[j] = p;
-        if (lowest > p.z) lowest = p.z;
+        p = Four{p.x + lanes.cx, p.y + lanes.cy, p.z + lanes.cz};
+        if constexpr (kDirection) p = frameLanes.direction(p);
+        StoreFour(verts + j, p);
+        z = p.z;
     }
-    low = lowest;
-    return j;
+    // The lowest height as MapOne's comparisons find it: a lane's height replaces lowest only
+    // when below it (no number never does), so each lane against lowest and then the lanes
+    // among themselves give the same value (equal values other than zeros have equal bits, and
+    // a zero here is lowest's own +0).
+    const F4 low = Splat(lowest);
+    const F4 m1 = z < low ? z : low;
+    const F4 m2 = __builtin_shuffle(m1, I4{2, 3, 2, 3});
+    const F4 m3 = m2 < m1 ? m2 : m1;
+    const F4 m4 = __builtin_shuffle(m3, I4{1, 1, 1, 1});
+    lowest = m4[0] < m3[0] ? m4[0] : m3[0];
+    return true;
+}
+
+// Whether owner[j] to owner[j + 3] are all m.
+bool FourOwnedBy(const std::uint32_t* owner, std::uint32_t m) {
+    I4 o;
+    std::memcpy(&o, owner, sizeof o);
+    const std::int32_t mm = static_cast<std::int32_t>(m);
+    return AllLanes(o == I4{mm, mm, mm, mm});
 }
 
 constexpr std::uint32_t kNoGroup = 0xffffffffu;
@@ -128,8 +347,9 @@ enum : unsigned char { kUsed = 1, kFlippedU = 2, kFlippedV = 4 };
 // group below numGroups whose faces hold vertex v, and such a group is marked used. Returns
 // whether some vertex is held by more than one group. A function of its own, so that the loop
 // keeps its values in registers.
-bool FindOwners(const Face* faces, std::size_t numFaces, TVFace* mapFaces, DWORD vertCount,
-                std::size_t numGroups, std::uint32_t* owner, unsigned char* state) {
+__attribute__((noinline)) bool FindOwners(const Face* faces, std::size_t numFaces, TVFace* mapFaces,
+                                          DWORD vertCount, std::size_t numGroups,
+                                          std::uint32_t* owner, unsigned char* state) {
     bool shared = false;
     for (std::size_t i = 0; i < numFaces; ++i) {
         const Face& f = faces[i];
@@ -166,21 +386,149 @@ bool FindOwners(const Face* faces, std::size_t numFaces, TVFace* mapFaces, DWORD
     return shared;
 }
 
-using RunFn = std::size_t (*)(Point3*, const std::uint32_t*, std::size_t, std::size_t,
-                              const BoardRun&, const MappingFrame&, float&);
+// Map face i takes the corners of face i. Each face's first 16 bytes (its corners and smoothing
+// group) are copied at once, the extra 4 landing on the next map face's first corner, which is
+// written next; the last map face takes 12 bytes.
+void CopyCorners(const Face* faces, std::size_t numFaces, TVFace* mapFaces) {
+    static_assert(sizeof(Face) == 20 && sizeof(TVFace) == 12 && offsetof(Face, v) == 0 &&
+                  offsetof(TVFace, t) == 0);
+    if (numFaces == 0) return;
+    const auto* in = reinterpret_cast<const unsigned char*>(faces);
+    auto* out = reinterpret_cast<unsigned char*>(mapFaces);
+    std::size_t i = 0;
+    for (; i + 5 <= numFaces; i += 4) {
+        std::memcpy(out + 12 * i, in + 20 * i, 16);
+        std::memcpy(out + 12 * i + 12, in + 20 * i + 20, 16);
+        std::memcpy(out + 12 * i + 24, in + 20 * i + 40, 16);
+        std::memcpy(out + 12 * i + 36, in + 20 * i + 60, 16);
+    }
+    for (; i + 1 < numFaces; ++i) std::memcpy(out + 12 * i, in + 20 * i, 16);
+    std::memcpy(out + 12 * (numFaces - 1), in + 20 * (numFaces - 1), 12);
+}
 
-constexpr std::size_t RunIndex(bool direction, bool rotation, bool tilt, bool offsetU,
-                               bool offsetV) {
+// The pass over the faces for the common case, where no vertex is held by two groups: then the
+// owner of a vertex is the one group that holds it. Owners and the used groups as FindOwners
+// gives them (the map faces are CopyCorners'). False, with owner and state partly written, when
+// a vertex turns out to be held by two groups or a corner dangles: FindOwners then starts over.
+// Not inlined, so that the loop keeps its values in registers.
+__attribute__((noinline)) bool FindOwnersApart(const Face* faces, const Face* end, DWORD vertCount,
+                                               std::uint32_t numGroups, std::uint32_t* owner,
+                                               unsigned char* state) {
+    for (const Face* f = faces; f != end; ++f) {
+        const std::uint32_t m = f->getMatID();
+        if (m >= numGroups) continue;
+        const DWORD a = f->v[0], b = f->v[1], c = f->v[2];
+        if (a >= vertCount || b >= vertCount || c >= vertCount) return false;
+        // Each corner already the group's (most corners: a board's faces share its vertices)
+        // or free, and then taken; the group is used from its first corner on.
+        for (const DWORD v : {a, b, c}) {
+            const std::uint32_t o = owner[v];
+            if (o == m) continue;
+            if (o != kNoGroup) return false;
+            owner[v] = m;
+            state[m] = kUsed;
+        }
+    }
+    return true;
+}
+
+// The board vectors and options, as MapBoards reads them.
+struct Boards {
+    const Point3* centres;
+    const float* rotations;
+    const float* tiltDirections;
+    const float* tiltAmounts;
+    const float* tiltMins;
+    const float* tiltExtents;
+    const float* uOffsets;
+    const float* vOffsets;
+};
+
+// Positions and maps every vertex by its owner, noting each group's lowest height in lowest;
+// returns whether some group's lowest height fell below 0. A board's vertices lie in runs, so
+// the board's values are read once per run, and its vertices are taken four at a time while the
+// run holds four. The steps that take part are template arguments, so that the loops hold only
+// their work; the pass is chosen once per call.
+template <bool kDirection, bool kRotation, bool kTilt, bool kOffsetU, bool kOffsetV>
+bool MapVertices(Point3* verts, std::size_t n, const std::uint32_t* owner,
+                 const unsigned char* state, const Boards& boards, const MappingFrame& frame,
+                 float* lowest) {
+    const FrameLanes<kDirection> frameLanes(frame);
+    // The frames of the group whose vertices are being visited: made about once per board
+    // (again for each run of a group whose boards lie apart, with the same values).
+    std::uint32_t framesOf = kNoGroup;
+    Matrix3 tilt, tiltBack, unrotate;
+    bool anyBelow = false;
+    for (std::size_t j = 0; j < n;) {
+        const std::uint32_t m = owner[j];
+        if (m == kNoGroup) {
+            ++j;
+            continue;
+        }
+        if constexpr (kTilt || kRotation) {
+            if (framesOf != m) {
+                framesOf = m;
+                if constexpr (kTilt) {
+                    tilt = TurnAboutZ(boards.tiltDirections[m]);
+                    tiltBack = Inverse(tilt);
+                }
+                if constexpr (kRotation) unrotate = TurnAboutZ(-boards.rotations[m]);
+            }
+        }
+        const unsigned char g = state[m];
+        BoardRun board;
+        board.centre = boards.centres[m];
+        board.flipsU = (g & kFlippedU) != 0;
+        board.flipsV = (g & kFlippedV) != 0;
+        board.uOffset = kOffsetU ? boards.uOffsets[m] : 0.0f;
+        board.vOffset = kOffsetV ? boards.vOffsets[m] : 0.0f;
+        board.tiltMin = kTilt ? boards.tiltMins[m] : 0.0f;
+        board.tiltExtent = kTilt ? boards.tiltExtents[m] : 0.0f;
+        board.tiltAmount = kTilt ? boards.tiltAmounts[m] : 0.0f;
+        board.tilt = &tilt;
+        board.tiltBack = &tiltBack;
+        board.unrotate = &unrotate;
+        float low = lowest[m];
+        if (frame.fourVertices && j + 4 <= n && FourOwnedBy(owner + j, m)) {
+            const BoardLanes<kRotation, kTilt, kOffsetU, kOffsetV> lanes(board);
+            do {
+                if (MapFour<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(
+                        verts, j, board, lanes, frameLanes, frame, low)) {
+                    j += 4;
+                } else {
+                    MapOne<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(verts, j, board, frame,
+                                                                             low);
+                    ++j;
+                }
+            } while (j + 4 <= n && FourOwnedBy(owner + j, m));
+        }
+        for (; j < n && owner[j] == m; ++j) {
+            MapOne<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(verts, j, board, frame, low);
+        }
+        if (low < lowest[m]) {
+            lowest[m] = low;
+            anyBelow = true;
+        }
+    }
+    return anyBelow;
+}
+
+using VerticesFn = bool (*)(Point3*, std::size_t, const std::uint32_t*, const unsigned char*,
+                            const Boards&, const MappingFrame&, float*);
+
+constexpr std::size_t PassIndex(bool direction, bool rotation, bool tilt, bool offsetU,
+                                bool offsetV) {
     return (direction ? 1u : 0u) | (rotation ? 2u : 0u) | (tilt ? 4u : 0u) | (offsetU ? 8u : 0u) |
            (offsetV ? 16u : 0u);
 }
 
 template <std::size_t... I>
-constexpr std::array<RunFn, sizeof...(I)> MakeRunTable(std::index_sequence<I...>) {
-    return {&MapRun<(I & 1u) != 0, (I & 2u) != 0, (I & 4u) != 0, (I & 8u) != 0, (I & 16u) != 0>...};
+constexpr std::array<VerticesFn, sizeof...(I)> MakePassTable(std::index_sequence<I...>) {
+    return {&MapVertices<(I & 1u) != 0, (I & 2u) != 0, (I & 4u) != 0, (I & 8u) != 0,
+                         (I & 16u) != 0>...};
 }
 
-constexpr std::array<RunFn, 32> kRunTable = MakeRunTable(std::make_index_sequence<32>{});
+constexpr std::array<VerticesFn, 32> kPassTable = MakePassTable(std::make_index_sequence<32>{});
 
 }  // namespace
 
@@ -240,14 +588,26 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
     // vertices are met.
     std::vector<unsigned char> stateOf(numGroups, 0);
     const DWORD vertCount = static_cast<DWORD>(numVerts);
-    // Map face i takes the corners of face i: written in the same pass.
+    // Map face i takes the corners of face i: written by the general pass as it goes, and
+    // copied as a block after the common-case pass (which may give up half-way).
     TVFace* mapFaces = mesh.mapFaces(channel);
     // Plain pointers: the byte stores to the states could otherwise alias the vectors' own.
     const Face* const faces = mesh.faces.data();
     std::uint32_t* const owner = ownerOf.data();
     unsigned char* const state = stateOf.data();
-    const bool shared =
-        FindOwners(faces, mesh.faces.size(), mapFaces, vertCount, numGroups, owner, state);
+    const board_mapping::Forms forms = board_mapping::FormsInUse();
+    bool shared = false;
+    // numGroups is at most 65536.
+    if (forms.facesApart && FindOwnersApart(faces, faces + mesh.faces.size(), vertCount,
+                                            static_cast<std::uint32_t>(numGroups), owner, state)) {
+        if (mapFaces) CopyCorners(faces, mesh.faces.size(), mapFaces);
+    } else {
+        if (forms.facesApart) {
+            std::fill(ownerOf.begin(), ownerOf.end(), kNoGroup);
+            std::fill(stateOf.begin(), stateOf.end(), 0);
+        }
+        shared = FindOwners(faces, mesh.faces.size(), mapFaces, vertCount, numGroups, owner, state);
+    }
     // Only where boards of different ids share vertices (after a weld, say): a second
     // pass lists the further groups of each such vertex.
     if (shared) {
@@ -265,69 +625,31 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
 
     // Two draws per group that holds a vertex (every face of a board may have been clipped
     // away), in increasing id, whatever FlipU and FlipV say, so that the flips of the boards
-    // after it do not depend on those options.
+    // after it do not depend on those options. A group's flag notes a flip that takes place:
+    // drawn and switched on.
     for (std::size_t m = 0; m < numGroups; ++m) {
         unsigned char& g = state[m];
         if (!(g & kUsed)) continue;
-        if (runtime::rand() & 1) g |= kFlippedU;
-        if (runtime::rand() & 1) g |= kFlippedV;
+        if ((runtime::rand() & 1) && flipU) g |= kFlippedU;
+        if ((runtime::rand() & 1) && flipV) g |= kFlippedV;
     }
     std::vector<float> lowest(numGroups, 0.0f);
 
-    // The frames of the group whose vertices are being visited: a board's vertices lie
-    // together, so they are made about once per board (again for each run of a group whose
-    // boards lie apart, with the same values).
-    std::uint32_t framesOf = kNoGroup;
-    Matrix3 tilt, tiltBack, unrotate;
-    auto makeFrames = [&](std::uint32_t m) {
-        if (framesOf == m) return;
-        framesOf = m;
-        if (tiltOn) {
-            tilt = TurnAboutZ(tiltDirections[m]);
-            tiltBack = Inverse(tilt);
-        }
-        if (rotationOn) unrotate = TurnAboutZ(-rotations[m]);
-    };
-
     const Matrix3 directionBack = directionRotation ? Inverse(*directionRotation) : Matrix3();
-    const MappingFrame frame{uScale, vScale, directionRotation, &directionBack,
-                             mesh.mapVerts(channel)};
-    // The steps that take part are the same for every board: the loop over a run is chosen once.
-    const RunFn mapRun =
-        kRunTable[RunIndex(directionRotation != nullptr, rotationOn, tiltOn, offsetUOn, offsetVOn)];
-
-    // Position and map every vertex by its owner, noting each group's lowest height. A board's
-    // vertices are adjacent, so the vertices are taken in runs of one owner, whose board values
-    // are read once per run.
-    bool anyBelow = false;
-    Point3* verts = mesh.verts.data();
-    for (std::size_t j = 0, n = static_cast<std::size_t>(numVerts); j < n;) {
-        const std::uint32_t m = owner[j];
-        if (m == kNoGroup) {
-            ++j;
-            continue;
-        }
-        const unsigned char g = state[m];
-        makeFrames(m);
-        BoardRun board;
-        board.centre = centres[m];
-        board.flipsU = flipU && (g & kFlippedU);
-        board.flipsV = flipV && (g & kFlippedV);
-        board.uOffset = offsetUOn ? uOffsets[m] : 0.0f;
-        board.vOffset = offsetVOn ? vOffsets[m] : 0.0f;
-        board.tiltMin = tiltOn ? tiltMins[m] : 0.0f;
-        board.tiltExtent = tiltOn ? tiltExtents[m] : 0.0f;
-        board.tiltAmount = tiltOn ? tiltAmounts[m] : 0.0f;
-        board.tilt = &tilt;
-        board.tiltBack = &tiltBack;
-        board.unrotate = &unrotate;
-        float low = lowest[m];
-        j = mapRun(verts, owner, j, n, board, frame, low);
-        if (low < lowest[m]) {
-            lowest[m] = low;
-            anyBelow = true;
-        }
-    }
+    const MappingFrame frame{uScale,
+                             vScale,
+                             directionRotation,
+                             &directionBack,
+                             mesh.mapVerts(channel),
+                             forms.fourVertices};
+    const Boards boards{centres.data(),     rotations.data(), tiltDirections.data(),
+                        tiltAmounts.data(), tiltMins.data(),  tiltExtents.data(),
+                        uOffsets.data(),    vOffsets.data()};
+    // The steps that take part are the same for every board: the pass is chosen once.
+    const VerticesFn mapVertices = kPassTable[PassIndex(directionRotation != nullptr, rotationOn,
+                                                        tiltOn, offsetUOn, offsetVOn)];
+    const bool anyBelow = mapVertices(mesh.verts.data(), static_cast<std::size_t>(numVerts), owner,
+                                      state, boards, frame, lowest.data());
 
     // Lift: each group moves the upper vertices it holds up until its lowest own vertex is at
     // 0, the owner first and then the other groups in increasing id. The undersides (exactly
@@ -349,5 +671,14 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
         }
     }
 }
+
+namespace board_mapping {
+
+Forms& FormsInUse() {
+    static Forms forms;
+    return forms;
+}
+
+}  // namespace board_mapping
 
 }  // namespace plankset

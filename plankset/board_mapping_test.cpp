@@ -1,8 +1,12 @@
 // Board mapping on hand-built floors: per-board UVs, flips and offsets, the tilt and its lift,
 // the turns it undoes, and the draws it takes from the runtime generator.
+#include "plankset/board_mapping.h"
+
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <vector>
@@ -625,6 +629,200 @@ TEST_F(BoardMappingTest, EvaluatedBoardsAreCentredInTheirUVs) {
         }
         EXPECT_GT(checked, 50) << "direction " << direction;
     }
+}
+
+// The fast forms (faces taken where no vertex is shared, vertices four at a time) against the
+// general ones, bit for bit: positions, map vertices, map faces and the draws, over every
+// combination of the steps that take part and a table of meshes: boards laid out one after
+// another and as finishing leaves them (all undersides, then all tops, then all centres), ids in
+// shuffled order with gaps, shared vertices, dangling corners, faces beyond the boards,
+// positions without a number and heights on both sides of the tilt's threshold.
+TEST_F(BoardMappingTest, FastFormsGiveTheGeneralResultBitForBit) {
+    struct Floor {
+        const char* name;
+        Mesh mesh;
+        std::size_t boards;  // entries of the board vectors
+    };
+    Lcg rng(2024);
+    auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * rng.Uniform(); };
+    // Boards of one after another, as AddBoard lays them; ids shuffled, some left out.
+    auto makeBoards = [&](std::size_t count, std::size_t entries) {
+        std::vector<MtlID> ids(entries);
+        for (std::size_t i = 0; i < entries; ++i) ids[i] = static_cast<MtlID>(i);
+        for (std::size_t i = entries; i > 1; --i) {
+            std::swap(ids[i - 1], ids[static_cast<std::size_t>(rng.Next()) % i]);
+        }
+        Mesh mesh;
+        for (std::size_t b = 0; b < count; ++b) {
+            AddBoard(mesh, ids[b], Point3(uniform(-50, 50), uniform(-50, 50), 0), uniform(5, 30),
+                     uniform(1, 5), rng.Next() % 4 == 0 ? 0.0f : uniform(0.5f, 3), uniform(-3, 3));
+        }
+        return mesh;
+    };
+    // The same boards as finishing leaves them: every board's four undersides, then every
+    // board's four tops, then the centres; the caps before the sides.
+    auto splitLayout = [](const Mesh& from, std::size_t count) {
+        Mesh mesh;
+        const std::size_t n = from.verts.size();
+        std::vector<DWORD> to(n);
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::size_t b = j / 9, k = j % 9;
+            to[j] = static_cast<DWORD>(k < 4   ? 4 * b + k
+                                       : k < 8 ? 4 * count + 4 * b + k - 4
+                                               : 8 * count + b);
+        }
+        mesh.verts.resize(n);
+        for (std::size_t j = 0; j < n; ++j) mesh.verts[to[j]] = from.verts[j];
+        for (int pass = 0; pass < 2; ++pass) {
+            for (std::size_t i = 0; i < from.faces.size(); ++i) {
+                if ((i % 12 < 4) != (pass == 0)) continue;
+                Face f = from.faces[i];
+                for (DWORD& v : f.v) v = to[v];
+                mesh.faces.push_back(f);
+            }
+        }
+        mesh.setNumVerts(static_cast<int>(n), true);
+        mesh.setNumFaces(mesh.getNumFaces(), true);
+        return mesh;
+    };
+    std::vector<Floor> floors;
+    for (int round = 0; round < 3; ++round) {
+        // Raised boards only, so that every board has nine vertices.
+        Mesh raised;
+        const std::size_t count = 7 + static_cast<std::size_t>(round) * 5;
+        std::vector<MtlID> ids(count + 3);
+        for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<MtlID>(i);
+        for (std::size_t i = ids.size(); i > 1; --i) {
+            std::swap(ids[i - 1], ids[static_cast<std::size_t>(rng.Next()) % i]);
+        }
+        for (std::size_t b = 0; b < count; ++b) {
+            AddBoard(raised, ids[b], Point3(uniform(-50, 50), uniform(-50, 50), 0), uniform(5, 30),
+                     uniform(1, 5), uniform(0.5f, 3), uniform(-3, 3));
+        }
+        floors.push_back({"one after another", raised, count + 3});
+        floors.push_back({"as finishing leaves them", splitLayout(raised, count), count + 3});
+        floors.push_back({"flat and raised", makeBoards(count, count + 1), count + 1});
+    }
+    {
+        // Heights on both sides of the tilt's threshold within the lanes' groups of four.
+        Floor f{"heights about the threshold", floors[1].mesh, floors[1].boards};
+        const float heights[] = {0.0f, 0.0009f, 0.001f, 0.0011f, 0.5f};
+        for (std::size_t j = 0; j < f.mesh.verts.size(); j += 3) {
+            f.mesh.verts[j].z = heights[static_cast<std::size_t>(rng.Next()) % 5];
+        }
+        floors.push_back(f);
+    }
+    {
+        // Positions without a number, at every place of a group of four.
+        Floor f{"not finite", floors[0].mesh, floors[0].boards};
+        const float inf = std::numeric_limits<float>::infinity();
+        const float bad[] = {inf, -inf, std::nanf("")};
+        for (std::size_t j = 0; j < f.mesh.verts.size(); j += 5) {
+            float& c = j % 3 == 0 ? f.mesh.verts[j].x
+                                  : (j % 3 == 1 ? f.mesh.verts[j].y : f.mesh.verts[j].z);
+            c = bad[j % 3];
+        }
+        floors.push_back(f);
+    }
+    {
+        // Boards that share vertices after a weld, the higher id's face first or last: the
+        // common-case face pass gives up.
+        for (std::size_t layout : {std::size_t{0}, std::size_t{1}}) {
+            Floor f{"shared vertices", floors[layout].mesh, floors[layout].boards};
+            const std::size_t n = f.mesh.faces.size();
+            for (std::size_t i = 0; i < n; i += 7) {
+                const std::size_t k = (i * 5 + 3) % n;
+                f.mesh.faces[i].v[0] = f.mesh.faces[k].v[1];
+            }
+            floors.push_back(f);
+        }
+        // One shared vertex only, held first by the lower id: nothing but the higher id's lift
+        // tells the two passes apart.
+        for (std::size_t layout : {std::size_t{0}, std::size_t{1}}) {
+            Floor f{"one shared vertex", floors[layout].mesh, floors[layout].boards};
+            std::vector<Face>& faces = f.mesh.faces;
+            std::size_t k = 1;
+            while (k < faces.size() && faces[k].getMatID() <= faces[0].getMatID()) ++k;
+            ASSERT_LT(k, faces.size());
+            faces[k].v[0] = faces[0].v[1];
+            floors.push_back(f);
+        }
+    }
+    {
+        // A dangling corner, and faces whose ids are beyond the boards.
+        Floor f{"dangling and beyond", floors[0].mesh, floors[0].boards};
+        f.mesh.faces[5].v[2] = 100000;
+        f.mesh.faces[9].setMatID(static_cast<MtlID>(f.boards + 4));
+        f.mesh.faces[10].setMatID(static_cast<MtlID>(f.boards));
+        floors.push_back(f);
+    }
+
+    board_mapping::Forms& forms = board_mapping::FormsInUse();
+    const board_mapping::Forms saved = forms;
+    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    for (const Floor& floor : floors) {
+        BoardSet set;
+        for (std::size_t b = 0; b < floor.boards; ++b) {
+            set.centres.push_back(Point3(uniform(-50, 50), uniform(-50, 50), uniform(-0.5f, 0.5f)));
+            set.rotations.push_back(uniform(-3, 3));
+            set.tiltDirections.push_back(uniform(-3, 3));
+            set.tiltAmounts.push_back(uniform(-2, 4));
+            set.tiltMins.push_back(uniform(-20, 0));
+            // Some boards without extent along their tilt.
+            set.tiltExtents.push_back(b % 5 == 0 ? 0.0f : uniform(1, 30));
+            set.uOffsets.push_back(uniform(-1, 1));
+            set.vOffsets.push_back(uniform(-1, 1));
+        }
+        for (int options = 0; options < 128; ++options) {
+            SCOPED_TRACE(::testing::Message() << floor.name << ", options " << options);
+            const bool direction = options & 1;
+            BoardSet used = set;
+            if (!(options & 2)) used.rotations.clear();
+            if (!(options & 4)) used.tiltDirections.clear();
+            SetInt(RandomOffsetU, (options & 8) != 0);
+            SetInt(RandomOffsetV, (options & 16) != 0);
+            SetInt(FlipU, (options & 32) != 0);
+            SetInt(FlipV, (options & 64) != 0);
+            const Matrix3 turn = TurnZ(0.7f);
+            std::vector<Mesh> results;
+            std::vector<int> nextDraws;
+            for (int form = 0; form < 4; ++form) {
+                forms.facesApart = (form & 1) != 0;
+                forms.fourVertices = (form & 2) != 0;
+                Mesh mesh = floor.mesh;
+                runtime::srand(99);
+                Map(mesh, used, 20, 3, direction ? &turn : nullptr);
+                results.push_back(mesh);
+                nextDraws.push_back(runtime::rand());
+            }
+            forms = saved;
+            const Mesh& general = results[0];
+            for (int form = 1; form < 4; ++form) {
+                SCOPED_TRACE(form);
+                const Mesh& fast = results[static_cast<std::size_t>(form)];
+                EXPECT_EQ(nextDraws[static_cast<std::size_t>(form)], nextDraws[0]);
+                ASSERT_EQ(fast.verts.size(), general.verts.size());
+                ASSERT_EQ(fast.getNumMapVerts(kChannel), general.getNumMapVerts(kChannel));
+                ASSERT_EQ(fast.Map(kChannel).tf.size(), general.Map(kChannel).tf.size());
+                int mismatches = 0;
+                for (std::size_t j = 0; j < general.verts.size(); ++j) {
+                    const Point3 &a = fast.verts[j], &b = general.verts[j];
+                    const UVVert &ta = fast.Map(kChannel).tv[j], &tb = general.Map(kChannel).tv[j];
+                    if (bits(a.x) != bits(b.x) || bits(a.y) != bits(b.y) ||
+                        bits(a.z) != bits(b.z) || bits(ta.x) != bits(tb.x) ||
+                        bits(ta.y) != bits(tb.y) || bits(ta.z) != bits(tb.z)) {
+                        if (++mismatches <= 3) ADD_FAILURE() << "vertex " << j;
+                    }
+                }
+                for (std::size_t i = 0; i < general.Map(kChannel).tf.size(); ++i) {
+                    for (int k = 0; k < 3; ++k) {
+                        EXPECT_EQ(fast.Map(kChannel).tf[i].t[k], general.Map(kChannel).tf[i].t[k]);
+                    }
+                }
+            }
+        }
+    }
+    forms = saved;
 }
 
 }  // namespace

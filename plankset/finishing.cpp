@@ -4,6 +4,7 @@
 #include "plankset/finishing.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "host/mesh/mesh_delta.h"
 #include "host/mesh/mesh_temp_data.h"
@@ -18,6 +19,14 @@ namespace {
 
 // The host's extrusion type whose outline directions lie in the faces' own plane.
 constexpr int kExtrusionType = 1;
+
+// Sets n points to value, four at a time (one 48-byte copy of a four-point pattern).
+void FillPoints(Point3* points, int n, const Point3& value) {
+    const Point3 four[4] = {value, value, value, value};
+    int i = 0;
+    for (; i + 4 <= n; i += 4) std::memcpy(points + i, four, sizeof four);
+    for (; i < n; ++i) points[i] = value;
+}
 
 }  // namespace
 
@@ -66,7 +75,7 @@ void ExtrudeAndBevelFaces(Mesh& mesh, BitArray faces, float height, float outlin
     MeshTempData temp(&mesh);
     // Every vertex rises along the one direction, whatever the faces' own normals.
     Tab<Point3>* heightDirs = temp.FaceExtDir(kExtrusionType);
-    std::fill_n(heightDirs->data(), heightDirs->Count(), direction);
+    FillPoints(heightDirs->data(), heightDirs->Count(), direction);
     Tab<Point3>* outlineDirs = temp.OutlineDir(kExtrusionType);
     // Caps narrower than the inset, or with edges shorter than it, take less than the full
     // miter so that they do not fold.

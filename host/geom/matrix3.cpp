@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/geom/lanes.h"
 #include "host/geom/quat.h"
 
 Matrix3& Matrix3::IdentityMatrix() {
@@ -50,25 +51,49 @@ void Matrix3::Scale(const Point3& s, bool trans) {
 
 void Matrix3::TransformPoints(const Point3* src, Point3* dst, int count, int srcStride,
                               int dstStride) const {
-    // Packed arrays (the vertices of a mesh) go straight through, the three components of a
-    // point in the lanes of one vector: each lane does the same single-precision products and
-    // sums in the same order as PointTransform. The fourth lane repeats the first, so that it
-    // raises no floating-point exception the first does not.
+    // Packed arrays (the vertices of a mesh) go straight through, four points at a time: the
+    // 48 bytes of four points are three vectors ([x0 y0 z0 x1] [y1 z1 x2 y2] [z2 x3 y3 z3]), and
+    // each output vector is made from the inputs' coordinates spread to the lanes that need
+    // them, times the matching matrix entries. Each lane does the same single-precision products
+    // and sums in the same order as PointTransform.
     if (srcStride == static_cast<int>(sizeof(Point3)) &&
         dstStride == static_cast<int>(sizeof(Point3))) {
-        using Lanes = float __attribute__((vector_size(16)));
-        const Lanes r0 = {m[0].x, m[0].y, m[0].z, m[0].x};
-        const Lanes r1 = {m[1].x, m[1].y, m[1].z, m[1].x};
-        const Lanes r2 = {m[2].x, m[2].y, m[2].z, m[2].x};
-        const Lanes r3 = {m[3].x, m[3].y, m[3].z, m[3].x};
-        for (int i = 0; i < count; ++i) {
-            const Point3 p = src[i];
-            const Lanes x = {p.x, p.x, p.x, p.x};
-            const Lanes y = {p.y, p.y, p.y, p.y};
-            const Lanes z = {p.z, p.z, p.z, p.z};
-            const Lanes q = ((x * r0 + y * r1) + z * r2) + r3;
-            dst[i] = Point3(q[0], q[1], q[2]);
+        using lanes::F4;
+        using lanes::I4;
+        // The matrix entries in the order the lanes meet them: row r's entries for the output
+        // components x y z x, y z x y and z x y z.
+        const F4 a0 = {m[0].x, m[0].y, m[0].z, m[0].x}, b0 = {m[0].y, m[0].z, m[0].x, m[0].y},
+                 c0 = {m[0].z, m[0].x, m[0].y, m[0].z};
+        const F4 a1 = {m[1].x, m[1].y, m[1].z, m[1].x}, b1 = {m[1].y, m[1].z, m[1].x, m[1].y},
+                 c1 = {m[1].z, m[1].x, m[1].y, m[1].z};
+        const F4 a2 = {m[2].x, m[2].y, m[2].z, m[2].x}, b2 = {m[2].y, m[2].z, m[2].x, m[2].y},
+                 c2 = {m[2].z, m[2].x, m[2].y, m[2].z};
+        const F4 a3 = {m[3].x, m[3].y, m[3].z, m[3].x}, b3 = {m[3].y, m[3].z, m[3].x, m[3].y},
+                 c3 = {m[3].z, m[3].x, m[3].y, m[3].z};
+        const auto* in = reinterpret_cast<const unsigned char*>(src);
+        auto* out = reinterpret_cast<unsigned char*>(dst);
+        int i = 0;
+        for (; i + 4 <= count; i += 4, in += 48, out += 48) {
+            const F4 p = lanes::Load(in);       // x0 y0 z0 x1
+            const F4 q = lanes::Load(in + 16);  // y1 z1 x2 y2
+            const F4 r = lanes::Load(in + 32);  // z2 x3 y3 z3
+            // Output [x0 y0 z0 x1]: points 0, 0, 0, 1.
+            const F4 x0 = __builtin_shuffle(p, I4{0, 0, 0, 3});
+            const F4 y0 = __builtin_shuffle(p, q, I4{1, 1, 1, 4});
+            const F4 z0 = __builtin_shuffle(p, q, I4{2, 2, 2, 5});
+            // Output [y1 z1 x2 y2]: points 1, 1, 2, 2.
+            const F4 x1 = __builtin_shuffle(p, q, I4{3, 3, 6, 6});
+            const F4 y1 = __builtin_shuffle(q, I4{0, 0, 3, 3});
+            const F4 z1 = __builtin_shuffle(q, r, I4{1, 1, 4, 4});
+            // Output [z2 x3 y3 z3]: points 2, 3, 3, 3.
+            const F4 x2 = __builtin_shuffle(q, r, I4{2, 5, 5, 5});
+            const F4 y2 = __builtin_shuffle(q, r, I4{3, 6, 6, 6});
+            const F4 z2 = __builtin_shuffle(r, I4{0, 3, 3, 3});
+            lanes::Store(out, ((x0 * a0 + y0 * a1) + z0 * a2) + a3);
+            lanes::Store(out + 16, ((x1 * b0 + y1 * b1) + z1 * b2) + b3);
+            lanes::Store(out + 32, ((x2 * c0 + y2 * c1) + z2 * c2) + c3);
         }
+        for (; i < count; ++i) dst[i] = PointTransform(src[i]);
         return;
     }
     // Byte strides allow interleaved vertex records, which need not be aligned for Point3:

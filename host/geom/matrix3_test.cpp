@@ -279,10 +279,16 @@ TEST(Matrix3, PackedTransformIsPointTransformBitForBit) {
     for (int round = 0; round < 50; ++round) {
         const Matrix3 m(Point3(value(), value(), value()), Point3(value(), value(), value()),
                         Point3(value(), value(), value()), Point3(value(), value(), value()));
-        std::vector<Point3> pts(37);
+        // Counts on both sides of every multiple of four, into another array or in place.
+        std::vector<Point3> pts(static_cast<std::size_t>(round % 13 + (round % 3 == 0 ? 32 : 0)));
         for (Point3& p : pts) p = Point3(value(), value(), value());
         std::vector<Point3> out(pts.size());
-        m.TransformPoints(pts.data(), out.data(), static_cast<int>(pts.size()));
+        if (round % 2 == 0) {
+            m.TransformPoints(pts.data(), out.data(), static_cast<int>(pts.size()));
+        } else {
+            out = pts;
+            m.TransformPoints(out.data(), out.data(), static_cast<int>(out.size()));
+        }
         for (std::size_t i = 0; i < pts.size(); ++i) {
             const Point3 want = m.PointTransform(pts[i]);
             EXPECT_EQ(std::memcmp(&out[i], &want, sizeof(Point3)), 0) << round << " " << i;
@@ -293,9 +299,13 @@ TEST(Matrix3, PackedTransformIsPointTransformBitForBit) {
     ScopedFpTrap trap;
     const Matrix3 full(Point3(1.0f, 2.0f, 3.0f), Point3(4.0f, 5.0f, 6.0f), Point3(7.0f, 8.0f, 9.0f),
                        Point3(1.0f, 1.0f, 1.0f));
-    Point3 p(std::numeric_limits<float>::infinity(), 1.0f, 1.0f);
-    full.TransformPoints(&p, &p, 1);
-    EXPECT_EQ(p, full.PointTransform(Point3(std::numeric_limits<float>::infinity(), 1.0f, 1.0f)));
+    const float inf = std::numeric_limits<float>::infinity();
+    for (int at = 0; at < 5; ++at) {
+        std::vector<Point3> five(5, Point3(1.0f, -2.0f, 0.5f));
+        five[static_cast<std::size_t>(at)] = Point3(inf, 1.0f, 1.0f);
+        full.TransformPoints(five.data(), five.data(), 5);
+        EXPECT_EQ(five[static_cast<std::size_t>(at)], full.PointTransform(Point3(inf, 1.0f, 1.0f)));
+    }
 }
 
 TEST(Matrix3, EqualityComparesEveryRow) {

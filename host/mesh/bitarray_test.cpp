@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -138,6 +140,50 @@ TEST(BitArray, ForEachSetVisitsTheSetBitsBelowTheEnd) {
     int calls = 0;
     none.ForEachSet(10, [&calls](int) { ++calls; });
     EXPECT_EQ(calls, 0);
+}
+
+// The runs against a reading of one bit at a time: patterns with runs that start, end and
+// cross at word boundaries, whole words set and clear, and ends inside, at and past the size.
+TEST(BitArray, ForEachRunVisitsTheRunsOfSetBitsBelowTheEnd) {
+    const auto plainRuns = [](const BitArray& b, int end) {
+        std::vector<std::pair<int, int>> runs;
+        for (int i = 0; i < std::min(end, b.GetSize()); ++i) {
+            if (!b[i]) continue;
+            if (!runs.empty() && runs.back().first + runs.back().second == i) {
+                ++runs.back().second;
+            } else {
+                runs.emplace_back(i, 1);
+            }
+        }
+        return runs;
+    };
+    std::mt19937 rng(7);
+    std::vector<BitArray> patterns;
+    for (int size : {1, 63, 64, 65, 128, 200, 300}) {
+        BitArray all(size);
+        all.SetAll();
+        patterns.push_back(all);
+        patterns.emplace_back(size);
+        BitArray alternate(size), blocks(size), dense(size), sparse(size);
+        for (int i = 0; i < size; ++i) {
+            alternate.Set(i, i % 2);
+            blocks.Set(i, (i / 64) % 2 == 0 || i % 64 == 63);
+            dense.Set(i, rng() % 8 != 0);
+            sparse.Set(i, rng() % 8 == 0);
+        }
+        for (const BitArray& b : {alternate, blocks, dense, sparse}) patterns.push_back(b);
+    }
+    BitArray tail(130);  // words ending and starting with set bits, and a full last word
+    for (int i : {0, 62, 63, 64, 65, 127, 128, 129}) tail.Set(i);
+    patterns.push_back(tail);
+    for (std::size_t p = 0; p < patterns.size(); ++p) {
+        const BitArray& b = patterns[p];
+        for (int end : {-1, 0, 1, 63, 64, 65, b.GetSize() - 1, b.GetSize(), b.GetSize() + 64}) {
+            std::vector<std::pair<int, int>> runs;
+            b.ForEachRun(end, [&runs](int first, int count) { runs.emplace_back(first, count); });
+            EXPECT_EQ(runs, plainRuns(b, end)) << "pattern " << p << ", end " << end;
+        }
+    }
 }
 
 // The count against one bit at a time, for sparse, dense and mixed words.

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <type_traits>
+
+#include "host/geom/lanes.h"
 
 namespace {
 
@@ -68,6 +71,107 @@ struct PlanarOf {
         return UVVert((p.x - loX) / sizeX, (p.y - loY) / sizeY, 0.0f);
     }
 };
+
+// The x and y bounds of packed points as Box3 would grow them, four points at a time; false
+// (and the bounds unset) when some coordinate of some point is not finite or there is no point.
+// Lanes keep their own bounds with Box3's selection (a bound moves only for a value strictly
+// beyond it); merged, they give the same values. Only the sign of a zero bound could depend on
+// the order in which equal values were met, so a zero bound is taken from the first point that
+// holds it, as Box3 would take it.
+struct BoundsXY {
+    float loX, loY, hiX, hiY;
+};
+
+float FirstEqual(const std::vector<Point3>& verts, float value, int axis) {
+    for (const Point3& p : verts) {
+        const float c = axis == 0 ? p.x : p.y;
+        if (c == value) return c;
+    }
+    return value;
+}
+
+bool FiniteBoundsXY(const std::vector<Point3>& verts, BoundsXY& out) {
+    using lanes::F4;
+    using lanes::I4;
+    const std::size_t n = verts.size();
+    if (n == 0) return false;
+    const auto* at = reinterpret_cast<const unsigned char*>(verts.data());
+    // Lanes of vector k hold the components x y z x, y z x y and z x y z for k = 0, 1, 2.
+    F4 lo[3], hi[3];
+    for (int k = 0; k < 3; ++k) {
+        lo[k] = lanes::Splat(FLT_MAX);
+        hi[k] = lanes::Splat(-FLT_MAX);
+    }
+    I4 finite = {-1, -1, -1, -1};
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4, at += 48) {
+        for (int k = 0; k < 3; ++k) {
+            const F4 loaded = lanes::Load(at + 16 * k);
+            const I4 isFinite = lanes::FiniteMask(loaded);
+            finite &= isFinite;
+            // A lane that is not finite compares as +0: a NaN would raise the invalid
+            // exception in the comparisons, and such a box is not used.
+            const F4 v = reinterpret_cast<F4>(reinterpret_cast<I4>(loaded) & isFinite);
+            lo[k] = v < lo[k] ? v : lo[k];
+            hi[k] = v > hi[k] ? v : hi[k];
+        }
+    }
+    // The lanes that hold x and y in each vector.
+    float loX = FLT_MAX, loY = FLT_MAX, hiX = -FLT_MAX, hiY = -FLT_MAX;
+    const auto take = [](float& bound, float v, bool below) {
+        if (below ? v < bound : v > bound) bound = v;
+    };
+    const int xLanes[3][2] = {{0, 3}, {2, 2}, {1, 1}};
+    const int yLanes[3][2] = {{1, 1}, {0, 3}, {2, 2}};
+    for (int k = 0; k < 3; ++k) {
+        for (int l : xLanes[k]) {
+            take(loX, lo[k][l], true);
+            take(hiX, hi[k][l], false);
+        }
+        for (int l : yLanes[k]) {
+            take(loY, lo[k][l], true);
+            take(hiY, hi[k][l], false);
+        }
+    }
+    if (!(finite[0] && finite[1] && finite[2] && finite[3])) return false;
+    for (; i < n; ++i) {
+        const Point3& p = verts[i];
+        if (!IsFinite(p)) return false;
+        take(loX, p.x, true);
+        take(hiX, p.x, false);
+        take(loY, p.y, true);
+        take(hiY, p.y, false);
+    }
+    if (loX == 0.0f) loX = FirstEqual(verts, loX, 0);
+    if (hiX == 0.0f) hiX = FirstEqual(verts, hiX, 0);
+    if (loY == 0.0f) loY = FirstEqual(verts, loY, 1);
+    if (hiY == 0.0f) hiY = FirstEqual(verts, hiY, 1);
+    out = BoundsXY{loX, loY, hiX, hiY};
+    return true;
+}
+
+// Each point p of tv[0, n) becomes its map vertex ((x - loX) / sizeX, (y - loY) / sizeY, 0),
+// four at a time: planar_map::Coordinate's operations in a box with extent both ways. The z
+// lanes divide z by 1 (finite: no exception) and are then cleared to +0.
+void WritePlanar(UVVert* tv, std::size_t n, const BoundsXY& b, float sizeX, float sizeY) {
+    using lanes::F4;
+    using lanes::I4;
+    const F4 lo[3] = {
+        {b.loX, b.loY, 0.0f, b.loX}, {b.loY, 0.0f, b.loX, b.loY}, {0.0f, b.loX, b.loY, 0.0f}};
+    const F4 size[3] = {
+        {sizeX, sizeY, 1.0f, sizeX}, {sizeY, 1.0f, sizeX, sizeY}, {1.0f, sizeX, sizeY, 1.0f}};
+    const I4 keep[3] = {{-1, -1, 0, -1}, {-1, 0, -1, -1}, {0, -1, -1, 0}};
+    auto* at = reinterpret_cast<unsigned char*>(tv);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4, at += 48) {
+        for (int k = 0; k < 3; ++k) {
+            const F4 q = (lanes::Load(at + 16 * k) - lo[k]) / size[k];
+            lanes::Store(at + 16 * k, reinterpret_cast<F4>(reinterpret_cast<I4>(q) & keep[k]));
+        }
+    }
+    const PlanarOf planar{b.loX, b.loY, sizeX, sizeY};
+    for (; i < n; ++i) tv[i] = planar(tv[i]);
+}
 
 // v becomes n zero entries. The entries of a map channel are floats or indices, whose zero is
 // all bits clear, so the entries kept in place are cleared as bytes (a channel is commonly
@@ -282,28 +386,31 @@ void Mesh::MakeMapPlanar(int mp) {
     // Every map vertex and map face is written below: the channel is switched on here without
     // the default content setMapSupport would give it first.
     map.supported = true;
+    // The common case (every vertex finite, a box with a finite extent both ways) four vertices
+    // at a time, with the same operations as planar_map::Coordinate's.
+    BoundsXY b;
+    if (FiniteBoundsXY(verts, b)) {
+        const float sizeX = b.hiX - b.loX;
+        const float sizeY = b.hiY - b.loY;
+        if (sizeX > 0.0f && sizeY > 0.0f && std::isfinite(sizeX) && std::isfinite(sizeY)) {
+            // The positions are copied in as a block and mapped in place: sizing the channel
+            // would first fill it with zeros element by element.
+            map.tv.assign(verts.begin(), verts.end());
+            WritePlanar(map.tv.data(), map.tv.size(), b, sizeX, sizeY);
+            AssignConverted(map.tf, faces, CornersOf{});
+            return;
+        }
+    }
     // The box of the finite vertices: a vertex that is not finite (an overflow, which the caller
     // may still leave out) would make every other coordinate no number; it maps to 0 itself.
     Box3 box;
-    bool allFinite = true;
     for (const Point3& p : verts) {
-        if (IsFinite(p)) {
-            box += p;
-        } else {
-            allFinite = false;
-        }
+        if (IsFinite(p)) box += p;
     }
     const planar_map::Extent extent(box);
-    if (allFinite && extent.spanX && extent.spanY && extent.finite) {
-        // The common case, without the tests the general form makes per vertex: the same
-        // operations as planar_map::Coordinate's.
-        AssignConverted(map.tv, verts,
-                        PlanarOf{box.pmin.x, box.pmin.y, extent.size.x, extent.size.y});
-    } else {
-        map.tv.clear();
-        map.tv.reserve(verts.size());
-        for (const Point3& p : verts) map.tv.push_back(planar_map::Coordinate(p, box, extent));
-    }
+    map.tv.clear();
+    map.tv.reserve(verts.size());
+    for (const Point3& p : verts) map.tv.push_back(planar_map::Coordinate(p, box, extent));
     // Sized once and each map face written once.
     AssignConverted(map.tf, faces, CornersOf{});
 }

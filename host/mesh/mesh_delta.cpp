@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cstddef>
 
+#include "host/mesh/point_lanes.h"
+
 namespace {
 
 // Removes the faces whose bits are set (faces beyond the set stay), with their selection bits
@@ -166,8 +168,9 @@ void MeshDelta::Apply(Mesh& m) {
     for (const auto& [v, offset] : vMove) m.verts[static_cast<std::size_t>(v)] += offset;
     const Point3* offset = bevelOffsets.data();
     for (const VertexRun& run : bevelRuns) {
-        Point3* verts = m.verts.data() + run.first;
-        for (int i = 0; i < run.count; ++i) verts[i] += *offset++;
+        point_lanes::AddPoints(m.verts.data() + run.first, offset,
+                               static_cast<std::size_t>(run.count));
+        offset += run.count;
     }
 
     m.faces.reserve(oldFaces + static_cast<std::size_t>(CreatedFaces()));

@@ -7,6 +7,8 @@
 // every operation is recorded against the mesh as it was when the edit started.
 #pragma once
 
+#include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,27 @@
 #include "host/mesh/bitarray.h"
 #include "host/mesh/mesh.h"
 #include "host/mesh/mesh_topology.h"
+
+// An allocator whose vectors grow without clearing the new entries (a resize leaves them
+// unset): for arrays whose every new entry is written at once.
+template <class T>
+struct OverwrittenAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = OverwrittenAllocator<U>;
+    };
+    OverwrittenAllocator() = default;
+    template <class U>
+    OverwrittenAllocator(const OverwrittenAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 class MeshDelta {
   public:
@@ -118,7 +141,7 @@ class MeshDelta {
         int count;
     };
     std::vector<VertexRun> bevelRuns;
-    std::vector<Point3> bevelOffsets;
+    std::vector<Point3, OverwrittenAllocator<Point3>> bevelOffsets;
     // Where each mesh vertex goes in the corners of the mesh's faces; empty for no change.
     std::vector<DWORD> vRemap;
     // The caps of an extrusion (caps->faces) and their boundary: mesh faces that take their

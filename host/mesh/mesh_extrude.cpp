@@ -2,13 +2,17 @@
 // vertices, joined to the faces' old boundary by side quads; the bevel then moves vertices
 // along per-vertex directions.
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
 #include "host/mesh/mesh_delta.h"
 #include "host/mesh/mesh_topology.h"
+#include "host/mesh/point_lanes.h"
 
 namespace {
 
@@ -17,6 +21,9 @@ constexpr DWORD kNoVertex = std::numeric_limits<DWORD>::max();
 // Boundary edges in a face's three edge bits (a table: a popcount is a library call on the
 // processors this builds for).
 constexpr int kEdgeCount[8] = {0, 1, 1, 2, 1, 2, 2, 3};
+
+// Four vertex indices in one 16-byte value.
+typedef DWORD FourIndices __attribute__((vector_size(16)));
 
 }  // namespace
 
@@ -59,48 +66,73 @@ void MeshDelta::ExtrudeFaces(Mesh& m, const BitArray& faces, void* /*edgeList*/)
             continue;
         }
         const std::size_t run = v;
+        // Four at a time while all four are marked: a marked entry is still 0 here and an
+        // unmarked one all ones, so four are marked when their 16 bytes are all zero.
+        for (; v + 3 <= high; v += 4) {
+            std::uint64_t four[2];
+            std::memcpy(four, copyOf + v, sizeof four);
+            if ((four[0] | four[1]) != 0) break;
+            const FourIndices numbers = FourIndices{0, 1, 2, 3} + next;
+            std::memcpy(copyOf + v, &numbers, sizeof numbers);
+            next += 4;
+        }
         for (; v <= high && copyOf[v] != kNoVertex; ++v) copyOf[v] = next++;
         vClone.Append(static_cast<int>(v - run), m.verts.data() + run);
     }
 }
 
 void MeshDelta::AppendSides(Mesh& m, bool moveCaps) const {
-    // Grown once; every new face is written below.
-    const std::size_t oldSize = m.faces.size();
-    m.faces.resize(oldSize + static_cast<std::size_t>(sideFaces));
+    // The sides are written whole into a small buffer on the stack and appended in blocks, so
+    // that the face array grows without first being cleared.
+    constexpr std::size_t kBlock = 96;
+    Face block[kBlock + 6];
+    Face* const blockFull = block + kBlock;
+    Face* out = block;
     Face* faces = m.faces.data();
-    Face* out = faces + oldSize;
-    const std::vector<int>& capFaces = caps->faces;
+    const int* capFaces = caps->faces.data();
+    const std::size_t numCaps = caps->faces.size();
     const unsigned char* boundary = caps->edges.data();
     const DWORD* copies = fRemapVerts.data();
-    for (std::size_t k = 0; k < capFaces.size(); ++k) {
+    [[maybe_unused]] const std::size_t oldSize = m.faces.size();
+    for (std::size_t k = 0; k < numCaps; ++k) {
         Face& cap = faces[capFaces[k]];
         const DWORD a0 = cap.v[0], a1 = cap.v[1], a2 = cap.v[2];
         const DWORD c0 = copies[a0], c1 = copies[a1], c2 = copies[a2];
         if (moveCaps) cap.setVerts(c0, c1, c2);
         const unsigned edges = boundary[k];
         if (edges == 0) continue;
-        // The sides take the cap's smoothing group and material id.
-        const DWORD smGroup = cap.smGroup;
+        // The sides take the cap's smoothing group and material id: each side face's last two
+        // fields (smoothing group, flags) are written as one 8-byte value.
         const DWORD matID = cap.flags & FACE_MATID_MASK;
+        static_assert(offsetof(Face, flags) == offsetof(Face, smGroup) + sizeof(DWORD) &&
+                      std::endian::native == std::endian::little);
+        const std::uint64_t smGroup = cap.smGroup;
+        const std::uint64_t first = smGroup | std::uint64_t{matID | EDGE_A | EDGE_B} << 32;
+        const std::uint64_t second = smGroup | std::uint64_t{matID | EDGE_B | EDGE_C} << 32;
         // The quad (a, b, b', a') runs along the cap's edge a -> b and back over the copies, so
         // that it faces away from the cap's interior and meets the cap's edge b' -> a' the other
         // way. Its two triangles split it along a - b', as FCreateQuad does: (a, b, b') shows
         // its edges a-b and b-b', (a, b', a') its edges b'-a' and a'-a.
         const auto quad = [&](DWORD a, DWORD b, DWORD copyA, DWORD copyB) {
             out[0].setVerts(a, b, copyB);
-            out[0].smGroup = smGroup;
-            out[0].flags = matID | EDGE_A | EDGE_B;
+            std::memcpy(&out[0].smGroup, &first, sizeof first);
             out[1].setVerts(a, copyB, copyA);
-            out[1].smGroup = smGroup;
-            out[1].flags = matID | EDGE_B | EDGE_C;
+            std::memcpy(&out[1].smGroup, &second, sizeof second);
             out += 2;
         };
         if (edges & 1u) quad(a0, a1, c0, c1);
         if (edges & 2u) quad(a1, a2, c1, c2);
         if (edges & 4u) quad(a2, a0, c2, c0);
+        if (out >= blockFull) {
+            m.faces.insert(m.faces.end(), block, out);
+            out = block;
+            // (Apply reserves room for every side, but the caps are not read through a pointer
+            // that an insert could have moved.)
+            faces = m.faces.data();
+        }
     }
-    assert(out == faces + oldSize + sideFaces);
+    m.faces.insert(m.faces.end(), block, out);
+    assert(m.faces.size() == oldSize + static_cast<std::size_t>(sideFaces));
 }
 
 void MeshDelta::MoveCaps(Mesh& m) const {
@@ -122,32 +154,26 @@ void MeshDelta::Bevel(Mesh& /*m*/, const BitArray& verts, float outline, Tab<Poi
     const int outlines = odir ? odir->Count() : 0;
     const Point3* heightDirs = hdir ? hdir->data() : nullptr;
     const Point3* outlineDirs = odir ? odir->data() : nullptr;
-    VertexRun run{0, 0};
-    verts.ForEachSet(count, [&](int v) {
-        if (v != run.first + run.count) {
-            if (run.count > 0) bevelRuns.push_back(run);
-            run = {v, 0};
-        }
-        ++run.count;
-    });
-    if (run.count > 0) bevelRuns.push_back(run);
     std::size_t moved = 0;
-    for (const VertexRun& r : bevelRuns) moved += static_cast<std::size_t>(r.count);
-    bevelOffsets.resize(moved);
+    verts.ForEachRun(count, [&](int first, int n) {
+        bevelRuns.push_back({first, n});
+        moved += static_cast<std::size_t>(n);
+    });
+    bevelOffsets.resize(moved);  // every offset is written below
     Point3* out = bevelOffsets.data();
     for (const VertexRun& r : bevelRuns) {
         const int end = r.first + r.count;
-        // Where both tables reach, each vertex takes both terms; past either one, only the
-        // other (same sums, in the same order, as with the tests inside the loop).
-        const int both = std::min({end, heights, outlines});
-        int v = r.first;
-        for (; v < both; ++v) {
-            Point3 offset = Point3::Origin;
-            offset += heightDirs[v] * height;
-            offset += outlineDirs[v] * outline;
-            *out++ = offset;
+        // Where both tables reach, each vertex takes both terms (four floats at a time); past
+        // either one, only the other (same sums, in the same order, as with the tests inside the
+        // loop).
+        const int both = std::max(r.first, std::min({end, heights, outlines}));
+        const std::size_t full = static_cast<std::size_t>(both - r.first);
+        if (full > 0) {
+            point_lanes::ScaledSum(out, heightDirs + r.first, height, outlineDirs + r.first,
+                                   outline, full);
+            out += full;
         }
-        for (; v < end; ++v) {
+        for (int v = both; v < end; ++v) {
             Point3 offset = Point3::Origin;
             if (v < heights) offset += heightDirs[v] * height;
             if (v < outlines) offset += outlineDirs[v] * outline;

@@ -306,6 +306,66 @@ TEST(ExtrudeFaces, FacesCreatedAroundTheExtrusionKeepTheirPlaces) {
     EXPECT_EQ(m.Map(1).tf[static_cast<std::size_t>(created + 11)].t[0], 0u);
 }
 
+// The bevel's offsets, taken four floats at a time where both tables reach, against the plain
+// bevel: vertex sets made of long runs, single vertices and runs across 64-bit words, direction
+// tables missing, shorter or longer than the mesh, and signed zeros (0 + -0 is +0).
+TEST(Bevel, AgreesWithAPlainBevelBitForBit) {
+    constexpr int kVerts = 203;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> coord(-4.0f, 4.0f);
+    Mesh start;
+    start.setNumVerts(kVerts);
+    for (Point3& p : start.verts) p = Point3(coord(rng), coord(rng), coord(rng));
+    std::vector<std::pair<const char*, BitArray>> sets;
+    BitArray all(kVerts), alternate(kVerts), runs(kVerts), random(kVerts), longer(kVerts + 90);
+    all.SetAll();
+    longer.SetAll();
+    for (int v = 0; v < kVerts; ++v) {
+        alternate.Set(v, v % 2);
+        runs.Set(v, (v / 7) % 3 != 0 || (v >= 60 && v < 131));
+        random.Set(v, rng() % 3 != 0);
+    }
+    sets = {{"all", all},       {"alternate", alternate},         {"runs", runs},
+            {"random", random}, {"longer than the mesh", longer}, {"none", BitArray(kVerts)}};
+    // A few coordinates are -0, where an offset of +0 and one of -0 give different sums.
+    for (int v = 0; v < kVerts; v += 4) start.verts[static_cast<std::size_t>(v)].z = -0.0f;
+    // Each table is cut from a longer one, so that entries past its end hold values a bevel
+    // must not read. Some entries are zeros whose product with the amounts below is -0.
+    const auto table = [&](int count, float zero) {
+        Tab<Point3> t;
+        t.SetCount(count + 40);
+        for (int v = 0; v < count + 40; ++v) {
+            t[v] =
+                v % 3 == 0 ? Point3(zero, zero, zero) : Point3(coord(rng), coord(rng), coord(rng));
+        }
+        t.SetCount(count);
+        return t;
+    };
+    struct Tables {
+        int heights, outlines;  // -1 for no table
+    };
+    const Tables tables[] = {{kVerts, kVerts}, {kVerts - 5, kVerts},  {kVerts, 97}, {-1, kVerts},
+                             {kVerts, -1},     {kVerts + 10, kVerts}, {0, 2}};
+    for (const auto& [name, set] : sets) {
+        for (const Tables& t : tables) {
+            SCOPED_TRACE(testing::Message()
+                         << name << ", tables " << t.heights << "/" << t.outlines);
+            Tab<Point3> up = table(std::max(t.heights, 0), -0.0f);
+            Tab<Point3> out = table(std::max(t.outlines, 0), 0.0f);
+            Tab<Point3>* hdir = t.heights < 0 ? nullptr : &up;
+            Tab<Point3>* odir = t.outlines < 0 ? nullptr : &out;
+            for (float height : {1.7f, -0.0f}) {
+                Mesh got = start, want = start;
+                MeshDelta bevel(got);
+                bevel.Bevel(got, set, -0.3f, odir, height, hdir);
+                bevel.Apply(got);
+                PlainBevel(want, set, -0.3f, odir, height, hdir);
+                ExpectSameMesh(got, want);
+            }
+        }
+    }
+}
+
 // Moves and a bevel add up in the order they were made: float sums depend on it.
 TEST(Bevel, MovesAddInTheOrderTheyWereMade) {
     const float big = 16777216.0f;  // 2^24: adding 0.5 to it rounds away

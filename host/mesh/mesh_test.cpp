@@ -310,6 +310,9 @@ TEST(Mesh, MakeMapPlanarOverVerticesNotFiniteOrFarApart) {
         {"one vertex no number",
          {Point3(0, 0, 0), Point3(4, 0, 0), Point3(4, 2, std::nanf("")), Point3(2, 2, 0)},
          {UVVert(0, 0, 0), UVVert(1, 0, 0), UVVert(0, 0, 0), UVVert(0.5f, 1, 0)}},
+        {"one height beyond the last four infinite",
+         {Point3(0, 0, 0), Point3(4, 0, 0), Point3(4, 2, 0), Point3(2, 2, 0), Point3(1, 1, inf)},
+         {UVVert(0, 0, 0), UVVert(1, 0, 0), UVVert(1, 1, 0), UVVert(0.5f, 1, 0), UVVert(0, 0, 0)}},
         {"wider than the largest float",
          {Point3(-big, 0, 0), Point3(big, 0, 0), Point3(0, -big, 0), Point3(big, big, 0)},
          {UVVert(0, 0.5f, 0), UVVert(1, 0.5f, 0), UVVert(0.5f, 0, 0), UVVert(1, 1, 0)}},
@@ -330,7 +333,8 @@ TEST(Mesh, MakeMapPlanarOverVerticesNotFiniteOrFarApart) {
 }
 
 // The planar map of an ordinary mesh (every vertex finite, a box with extent both ways) is
-// written by a loop of its own; it gives every map vertex bit for bit as the per-vertex form.
+// written four vertices at a time; it gives every map vertex bit for bit as the per-vertex form
+// in the box Box3 grows, and every map face on its face's corners.
 TEST(Mesh, MakeMapPlanarCommonCaseIsThePerVertexFormBitForBit) {
     ScopedFpTrap trap;
     // Magnitudes from tiny to huge, both signs and both zeros, so that a regrouped or
@@ -343,29 +347,94 @@ TEST(Mesh, MakeMapPlanarCommonCaseIsThePerVertexFormBitForBit) {
         const float mantissa = static_cast<float>((s >> 8) & 0xFFFFu) / 65536.0f - 0.5f;
         values.push_back(std::ldexp(mantissa, static_cast<int>((s >> 24) % 60u) - 30));
     }
-    Mesh m;
-    const std::size_t n = values.size();
-    m.setNumVerts(static_cast<int>(n));
-    for (std::size_t i = 0; i < n; ++i) {
-        m.verts[i] = Point3(values[i], values[(i * 7 + 3) % n], values[(i * 5 + 1) % n]);
+    std::vector<std::vector<Point3>> meshes;
+    {
+        const std::size_t n = values.size();
+        std::vector<Point3> spread(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            spread[i] = Point3(values[i], values[(i * 7 + 3) % n], values[(i * 5 + 1) % n]);
+        }
+        meshes.push_back(spread);
+        // Every count from 2 to 13, so that the points beyond the last four take part.
+        for (std::size_t count = 2; count <= 13; ++count) {
+            meshes.emplace_back(spread.begin() + 20, spread.begin() + 20 + count);
+        }
     }
-    m.setNumFaces(1);
-    m.faces[0].setVerts(0, 1, 2);
-    m.MakeMapPlanar(1);
+    // A bound at zero whose sign depends on which zero comes first, at every place in a run
+    // of nine points (in the lanes and beyond them), as minimum and as maximum, in x and y.
+    const float zeros[2] = {0.0f, -0.0f};
+    for (int first = 0; first < 2; ++first) {
+        for (std::size_t at = 0; at < 9; ++at) {
+            for (int which = 0; which < 4; ++which) {
+                const float side = which < 2 ? 1.0f : -1.0f;  // the others above or below 0
+                std::vector<Point3> pts(9);
+                for (std::size_t i = 0; i < 9; ++i) {
+                    const float a = side * static_cast<float>(i + 1);
+                    pts[i] = which % 2 == 0 ? Point3(a, a * 0.5f - 3.0f, 1.0f)
+                                            : Point3(a * 0.5f - 3.0f, a, 1.0f);
+                }
+                const std::size_t later = (at + 3) % 9;
+                float& c1 = which % 2 == 0 ? pts[at].x : pts[at].y;
+                float& c2 = which % 2 == 0 ? pts[later].x : pts[later].y;
+                c1 = zeros[first];
+                c2 = zeros[1 - first];
+                // Some point at -0 in the other coordinates too.
+                pts[(at + 5) % 9] = Point3(pts[(at + 5) % 9].x, pts[(at + 5) % 9].y, -0.0f);
+                meshes.push_back(pts);
+            }
+        }
+    }
+    // The one lowest or highest x or y at every place of runs of nine and six points.
+    for (const std::size_t count : {std::size_t{9}, std::size_t{6}}) {
+        for (std::size_t at = 0; at < count; ++at) {
+            for (int which = 0; which < 4; ++which) {
+                std::vector<Point3> pts(count);
+                for (std::size_t i = 0; i < count; ++i) {
+                    const float a = 1.0f + static_cast<float>(i) / 16.0f;
+                    pts[i] = Point3(a, 2.0f - a, a * 3.0f);
+                }
+                const float outlier = which < 2 ? -10.0f : 10.0f;
+                (which % 2 == 0 ? pts[at].x : pts[at].y) = outlier;
+                meshes.push_back(pts);
+            }
+        }
+    }
+    const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    for (std::size_t c = 0; c < meshes.size(); ++c) {
+        SCOPED_TRACE(c);
+        const std::vector<Point3>& pts = meshes[c];
+        Mesh m;
+        m.setNumVerts(static_cast<int>(pts.size()));
+        m.verts = pts;
+        const int numFaces = static_cast<int>(pts.size()) + 1;
+        m.setNumFaces(numFaces);
+        for (int f = 0; f < numFaces; ++f) {
+            const DWORD n = static_cast<DWORD>(pts.size());
+            m.faces[static_cast<std::size_t>(f)].setVerts(static_cast<DWORD>(f) % n,
+                                                          static_cast<DWORD>(f * 3 + 1) % n,
+                                                          static_cast<DWORD>(f * 5 + 2) % n);
+            m.faces[static_cast<std::size_t>(f)].setSmGroup(0xFFFFFFFFu);
+        }
+        m.MakeMapPlanar(1);
 
-    Box3 box;
-    for (const Point3& p : m.verts) box += p;
-    const planar_map::Extent extent(box);
-    ASSERT_TRUE(extent.spanX && extent.spanY && extent.finite);
-    ASSERT_EQ(m.getNumMapVerts(1), static_cast<int>(n));
-    for (std::size_t i = 0; i < n; ++i) {
-        const UVVert expected = planar_map::Coordinate(m.verts[i], box, extent);
-        const UVVert& got = m.mapVerts(1)[i];
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(got.x), std::bit_cast<std::uint32_t>(expected.x))
-            << i;
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(got.y), std::bit_cast<std::uint32_t>(expected.y))
-            << i;
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(got.z), 0u) << i;
+        Box3 box;
+        for (const Point3& p : m.verts) box += p;
+        const planar_map::Extent extent(box);
+        ASSERT_TRUE(extent.spanX && extent.spanY && extent.finite);
+        ASSERT_EQ(m.getNumMapVerts(1), static_cast<int>(pts.size()));
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            const UVVert expected = planar_map::Coordinate(m.verts[i], box, extent);
+            const UVVert& got = m.mapVerts(1)[i];
+            EXPECT_EQ(bits(got.x), bits(expected.x)) << i;
+            EXPECT_EQ(bits(got.y), bits(expected.y)) << i;
+            EXPECT_EQ(bits(got.z), 0u) << i;
+        }
+        ASSERT_EQ(m.Map(1).tf.size(), static_cast<std::size_t>(numFaces));
+        for (int f = 0; f < numFaces; ++f) {
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(m.mapFaces(1)[f].getTVert(k), m.faces[static_cast<std::size_t>(f)].v[k]);
+            }
+        }
     }
 }
 

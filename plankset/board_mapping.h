@@ -1,0 +1,20 @@
+// Board mapping's two fast forms. Each serves the common case of a finished floor and stands
+// beside a general form that serves every mesh with the same result, bit for bit:
+// - the faces taken in runs of one board whose vertices lie apart from every earlier run's
+//   (else the general pass that finds the lowest group of each vertex);
+// - a board's vertices taken four at a time in the lanes of one vector, when all four are
+//   finite and the tilt takes all or none of them (else one at a time).
+// Both are on; the tests switch them off to compare the results of the two forms.
+#pragma once
+
+namespace plankset::board_mapping {
+
+struct Forms {
+    bool facesApart = true;
+    bool fourVertices = true;
+};
+
+// The forms MapBoards uses; for tests.
+Forms& FormsInUse();
+
+}  // namespace plankset::board_mapping
