@@ -1,14 +1,51 @@
 #include "host/mesh/mesh_temp_data.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
+#include "host/mesh/lanes.h"
 #include "host/mesh/mesh_topology.h"
 
 namespace {
+
+using namespace lanes;
+
+// Point3::Normalize of each lane's vector (x, y, z): the length's square summed left to right,
+// and a vector of no length left at 0.
+// A lane of no length divides by 1 instead, so that no lane raises the division by zero (or the
+// 0 / 0) that the scalar code never performs.
+void Normalize(V4& x, V4& y, V4& z) {
+    const V4 len = Sqrt(x * x + y * y + z * z);
+    const V4i some = len != 0.0f;
+    const V4 divisor = some ? len : V4{1.0f, 1.0f, 1.0f, 1.0f};
+    x = (V4)((V4i)(x / divisor) & some);
+    y = (V4)((V4i)(y / divisor) & some);
+    z = (V4)((V4i)(z / divisor) & some);
+}
+
+// For a face's three edge bits, the lanes of the edges they set (lane 3 follows lane 0).
+constexpr V4i kEdgeLanes[8] = {{0, 0, 0, 0},  {-1, 0, 0, -1},  {0, -1, 0, 0},  {-1, -1, 0, -1},
+                               {0, 0, -1, 0}, {-1, 0, -1, -1}, {0, -1, -1, 0}, {-1, -1, -1, -1}};
+
+// Mesh::FaceNormal(f, true) of the face on corners a, b, c: ((b - a) ^ (c - b)).Normalize(),
+// the same operations in the same order, the cross product's three components at once.
+Point3 UnitNormal(const Point3& a, const Point3& b, const Point3& c) {
+    const V4 u = Load(b) - Load(a);
+    const V4 w = Load(c) - Load(b);
+    const V4 cross = __builtin_shuffle(u, V4i{1, 2, 0, 3}) * __builtin_shuffle(w, V4i{2, 0, 1, 3}) -
+                     __builtin_shuffle(u, V4i{2, 0, 1, 3}) * __builtin_shuffle(w, V4i{1, 2, 0, 3});
+    const V4 squares = cross * cross;
+    const float len = std::sqrt(squares[0] + squares[1] + squares[2]);
+    if (len == 0.0f) return Point3::Origin;
+    Point3 n;
+    Store(n, cross / V4{len, len, len, len});
+    return n;
+}
 
 // The miter of a corner whose unit edge normals sum to s: the vector d with d.n1 = d.n2 = 1,
 // which is 2 s / |s|^2 (as |s|^2 = 2 (1 + n1.n2)), of length 2 / |s|. Below this |s|^2 the
@@ -62,8 +99,7 @@ void MeshTempData::GatherSelected() {
     for (std::size_t k = 0; k < selectedFaces.size(); ++k) {
         const Face& face = faces[selectedFaces[k]];
         const DWORD a = face.v[0], b = face.v[1], c = face.v[2];
-        // Mesh::FaceNormal(f, true), written out here: the same operations in the same order.
-        selectedNormals[k] = ((p[b] - p[a]) ^ (p[c] - p[b])).Normalize();
+        selectedNormals[k] = UnitNormal(p[a], p[b], p[c]);
         low = std::min({low, a, b, c});
         high = std::max({high, a, b, c});
     }
@@ -100,8 +136,16 @@ Tab<Point3>* MeshTempData::FaceExtDir(int /*extrusionType*/) {
     }
     // Only the span of vertices the selected faces use can hold a sum. A sum of no length
     // normalizes to +0 in each component, which is what it holds: sums that start at +0 never
-    // reach -0.
-    for (DWORD v = spanLow; v <= spanHigh; ++v) dir[v] = dir[v].Normalize();
+    // reach -0. Four vertices at a time, the last few one by one.
+    std::size_t v = spanLow;
+    const std::size_t end = static_cast<std::size_t>(spanHigh) + 1;
+    for (; v + 4 <= end; v += 4) {
+        V4 x, y, z;
+        LoadFour(dir + v, x, y, z);
+        Normalize(x, y, z);
+        StoreFour(dir + v, x, y, z);
+    }
+    for (; v < end; ++v) dir[v] = dir[v].Normalize();
     return faceExtDir.get();
 }
 
@@ -120,6 +164,7 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
     struct Links {
         std::uint8_t ins = 0, outs = 0;
     };
+    static_assert(sizeof(Links) == 2);
     std::vector<Links> links(static_cast<std::size_t>(spanHigh - spanLow) + 1);
     Links* link = links.data() - spanLow;
     const Point3* p = m.verts.data();
@@ -131,35 +176,55 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
         // A zero-area face has no plane and no outward side.
         if (n == Point3::Origin) continue;
         const Face& face = faces[selectedFaces[k]];
+        // Lane i holds the edge from corner i to corner i + 1 (lane 3 repeats lane 0); the
+        // lanes of edges not on the boundary hold 0, so that they raise nothing.
+        const V4i on = kEdgeLanes[bits & 7u];
+        const V4 a = Load(p[face.v[0]]), b = Load(p[face.v[1]]), c = Load(p[face.v[2]]);
+        const V4 xy = __builtin_shuffle(a, b, V4i{0, 4, 1, 5});  // xa xb ya yb
+        const V4 zz = __builtin_shuffle(a, b, V4i{2, 6, 2, 6});  // za zb za zb
+        const V4 x = __builtin_shuffle(xy, c, V4i{0, 1, 4, 0});
+        const V4 y = __builtin_shuffle(xy, c, V4i{2, 3, 5, 2});
+        const V4 z = __builtin_shuffle(zz, c, V4i{0, 1, 6, 0});
+        const V4 dx = (V4)((V4i)__builtin_shuffle(x, V4i{1, 2, 0, 1}) & on) - (V4)((V4i)x & on);
+        const V4 dy = (V4)((V4i)__builtin_shuffle(y, V4i{1, 2, 0, 1}) & on) - (V4)((V4i)y & on);
+        const V4 dz = (V4)((V4i)__builtin_shuffle(z, V4i{1, 2, 0, 1}) & on) - (V4)((V4i)z & on);
+        // Whichever way the face winds, edge x normal points away from its interior.
+        V4 ox = dy * n.z - dz * n.y;
+        V4 oy = dz * n.x - dx * n.z;
+        V4 oz = dx * n.y - dy * n.x;
+        Normalize(ox, oy, oz);
+        // A zero-length edge between distinct vertices has no direction either.
+        const V4i none = (ox == 0.0f) & (oy == 0.0f) & (oz == 0.0f);
+        const V4 lowXy = __builtin_shuffle(ox, oy, V4i{0, 4, 1, 5});   // x0 y0 x1 y1
+        const V4 highXy = __builtin_shuffle(ox, oy, V4i{2, 6, 3, 7});  // x2 y2 x3 y3
+        const V4 outward[3] = {__builtin_shuffle(lowXy, oz, V4i{0, 1, 4, 4}),
+                               __builtin_shuffle(lowXy, oz, V4i{2, 3, 5, 5}),
+                               __builtin_shuffle(highXy, oz, V4i{0, 1, 6, 6})};
         for (int i = 0; i < 3; ++i) {
-            if (!(bits & (1u << i))) continue;
-            const DWORD a = face.v[i];
-            const DWORD b = face.v[i == 2 ? 0 : i + 1];
-            // Whichever way the face winds, edge x normal points away from its interior.
-            const Point3 outward = ((p[b] - p[a]) ^ n).Normalize();
-            // A zero-length edge between distinct vertices has no direction either.
-            if (outward == Point3::Origin) continue;
-            dir[a] += outward;
-            dir[b] += outward;
-            link[a].outs = static_cast<std::uint8_t>(link[a].outs + (link[a].outs < 2));
-            link[b].ins = static_cast<std::uint8_t>(link[b].ins + (link[b].ins < 2));
+            if (!(bits & (1u << i)) || none[i]) continue;
+            const DWORD from = face.v[i];
+            const DWORD to = face.v[i == 2 ? 0 : i + 1];
+            Store(dir[from], Load(dir[from]) + outward[i]);
+            Store(dir[to], Load(dir[to]) + outward[i]);
+            link[from].outs = static_cast<std::uint8_t>(link[from].outs + (link[from].outs < 2));
+            link[to].ins = static_cast<std::uint8_t>(link[to].ins + (link[to].ins < 2));
         }
     }
 
     std::optional<mesh_topology::SelectedFacesByVertex> around;
-    for (DWORD v = spanLow; v <= spanHigh; ++v) {
+    const auto corner = [&](DWORD v) {
         const Links l = link[v];
-        if (l.ins == 0 && l.outs == 0) continue;  // inside the region, or not in it
+        if (l.ins == 0 && l.outs == 0) return;  // inside the region, or not in it
         const Point3 sum = dir[v];
         if (l.ins != 1 || l.outs != 1) {
             // Regions meeting at this vertex: no single corner to miter.
             dir[v] = sum.Normalize();
-            continue;
+            return;
         }
         const float sumSquared = sum % sum;
         if (sumSquared > kMinMiterSumSquared) {
             dir[v] = sum * (2.0f / sumSquared);
-            continue;
+            return;
         }
         // A corner too sharp for its miter: the longest allowed along its bisector. When the
         // edges fold back onto each other the corner is the tip of a spike, which points along
@@ -171,6 +236,28 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
             bisector = EdgeInto(m, *around, v);
         }
         dir[v] = bisector * kMaxMiterLength;
+    };
+    // Four vertices at a time where all four are plain corners (one edge in, one out) with
+    // room for their miters, as along the outline of a cap; the rest one by one.
+    constexpr std::uint64_t kFourCorners = 0x0101010101010101u;
+    std::size_t v = spanLow;
+    const std::size_t end = static_cast<std::size_t>(spanHigh) + 1;
+    for (; v + 4 <= end; v += 4) {
+        std::uint64_t four;
+        std::memcpy(&four, link + v, sizeof four);
+        if (four == 0) continue;
+        if (four == kFourCorners) {
+            V4 x, y, z;
+            LoadFour(dir + v, x, y, z);
+            const V4 sumSquared = x * x + y * y + z * z;
+            if (AllLanes(sumSquared > kMinMiterSumSquared)) {
+                const V4 scale = 2.0f / sumSquared;
+                StoreFour(dir + v, x * scale, y * scale, z * scale);
+                continue;
+            }
+        }
+        for (std::size_t j = v; j < v + 4; ++j) corner(static_cast<DWORD>(j));
     }
+    for (; v < end; ++v) corner(static_cast<DWORD>(v));
     return outlineDir.get();
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -14,6 +15,7 @@
 
 #include "host/mesh/bitarray.h"
 #include "host/mesh/mesh_delta.h"
+#include "host/mesh/mesh_topology.h"
 #include "host/mesh/outline_limit.h"
 
 namespace {
@@ -122,15 +124,22 @@ void ExpectTablesMatchReference(Mesh& m, float inset) {
     const std::vector<Point3> faceExt = ReferenceFaceExtDir(m);
     const std::vector<Point3> outline = ReferenceOutlineDir(m);
     MeshTempData temp(&m);
-    ExpectSameTable(faceExt, *temp.FaceExtDir(1));
+    {
+        SCOPED_TRACE("FaceExtDir");
+        ExpectSameTable(faceExt, *temp.FaceExtDir(1));
+    }
     Tab<Point3>& dirs = *temp.OutlineDir(1);
-    ExpectSameTable(outline, dirs);
+    {
+        SCOPED_TRACE("OutlineDir");
+        ExpectSameTable(outline, dirs);
+    }
     // Asking again gives the same table, not a new one.
     EXPECT_EQ(temp.OutlineDir(1), &dirs);
 
     Tab<Point3> alone = dirs;
     LimitOutlineDirs(m, inset, alone);
     LimitOutlineDirs(temp, inset, dirs);
+    SCOPED_TRACE("limit");
     ExpectSameTable(std::vector<Point3>(alone.data(), alone.data() + alone.Count()), dirs);
 }
 
@@ -168,6 +177,55 @@ TEST(MeshTempData, TablesMatchThePlainReadingOnRandomMeshes) {
     for (int round = 0; round < 3000; ++round) {
         SCOPED_TRACE(round);
         Mesh m = RandomMesh(rng, round % 2 == 0);
+        ExpectTablesMatchReference(m, -0.05f * static_cast<float>(1 + round % 7));
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+// Islands of faces one after another, each on vertices of its own as a floor's boards are, now
+// and then one reaching back to a vertex of the island before (which joins the two), and now
+// and then one too large to be taken island by island: the boundary found a run of faces at a
+// time must be the one found over the faces around each vertex.
+TEST(MeshTempData, TablesMatchThePlainReadingOnIslands) {
+    std::mt19937 rng(4242);
+    for (int round = 0; round < 1500; ++round) {
+        SCOPED_TRACE(round);
+        Mesh m;
+        std::vector<Face> faces;
+        const int islands = 1 + static_cast<int>(rng() % 6);
+        for (int island = 0; island < islands; ++island) {
+            Mesh part = RandomMesh(rng, round % 2 == 0);
+            const DWORD first = static_cast<DWORD>(m.verts.size());
+            m.verts.insert(m.verts.end(), part.verts.begin(), part.verts.end());
+            // Mostly an island of a few faces, now and then every face the mesh has.
+            const int count = rng() % 4 == 0
+                                  ? part.getNumFaces()
+                                  : std::min(part.getNumFaces(), 1 + static_cast<int>(rng() % 3));
+            for (int f = 0; f < count; ++f) {
+                Face face = part.faces[static_cast<std::size_t>(f)];
+                for (DWORD& v : face.v) v += first;
+                faces.push_back(face);
+            }
+            if (first > 0 && rng() % 4 == 0) faces.back().v[rng() % 3] = first - 1;
+        }
+        m.faces = faces;
+        BitArray sel(m.getNumFaces());
+        for (int f = 0; f < m.getNumFaces(); ++f) {
+            if (rng() % 5 != 0) sel.Set(f);
+        }
+        m.FaceSel() = sel;
+        const std::vector<int> selected = Selected(m);
+        const std::vector<unsigned char> edges = mesh_topology::BoundaryEdges(m, selected);
+        ASSERT_EQ(edges.size(), selected.size());
+        for (std::size_t k = 0; k < selected.size(); ++k) {
+            const Face& face = m.faces[static_cast<std::size_t>(selected[k])];
+            for (int i = 0; i < 3; ++i) {
+                const bool on =
+                    OnBoundary(m, selected, selected[k], face.v[i], face.v[(i + 1) % 3]);
+                EXPECT_EQ((edges[k] >> i) & 1u, on ? 1u : 0u)
+                    << "face " << selected[k] << " edge " << i;
+            }
+        }
         ExpectTablesMatchReference(m, -0.05f * static_cast<float>(1 + round % 7));
         if (::testing::Test::HasFailure()) return;
     }
@@ -217,6 +275,11 @@ TEST(MeshTempData, TablesMatchThePlainReadingOnRareShapes) {
          {{0, 1, 2}, {0, 1, 3}, {3, 3, 0}}},
         // A sliver of about 2 degrees: its tip's miter is cut to the longest allowed.
         {"sharp sliver", {Point3(0, 0, 0), Point3(30, 0, 0), Point3(30, 1, 0)}, {{0, 1, 2}}},
+        // A sound face with one edge so short that its outward normal's square underflows: that
+        // edge has no direction and does not count at its ends.
+        {"edge too short for a direction",
+         {Point3(0, 0, 0), Point3(1e-25f, 0, 0), Point3(0, 1e10f, 0)},
+         {{0, 1, 2}}},
         // Faces facing opposite ways on the same corners: their normals cancel at each vertex.
         {"back to back",
          {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)},

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
@@ -81,10 +82,78 @@ struct FaceSetBoundary {
     std::vector<unsigned char> edges;
 };
 
+// Bit i set when corner i of f is a vertex that g uses.
+inline unsigned CornersUsedBy(const Face& f, const Face& g) {
+    unsigned bits = 0;
+    for (int i = 0; i < 3; ++i) {
+        const DWORD v = f.v[i];
+        bits |= static_cast<unsigned>((v == g.v[0]) | (v == g.v[1]) | (v == g.v[2])) << i;
+    }
+    return bits;
+}
+
+// The edges (bit i: corner i to corner (i + 1) % 3) both of whose corners are set.
+inline unsigned EdgesOfCorners(unsigned corners) {
+    return corners & ((corners >> 1) | (corners << 2)) & 7u;
+}
+
+// FaceSetBoundary::edges of faces[begin, end), a run of the set that shares no vertex with the
+// rest of it, by comparing each face with the run's other faces.
+inline void RunBoundaryEdges(const Mesh& m, std::span<const int> faces, std::size_t begin,
+                             std::size_t end, unsigned char* edges) {
+    const Face* all = m.faces.data();
+    for (std::size_t k = begin; k < end; ++k) {
+        const int f = faces[k];
+        const Face& face = all[f];
+        // Edges whose ends differ: a collapsed edge encloses nothing.
+        unsigned bits = static_cast<unsigned>(face.v[0] != face.v[1]) |
+                        static_cast<unsigned>(face.v[1] != face.v[2]) << 1 |
+                        static_cast<unsigned>(face.v[2] != face.v[0]) << 2;
+        for (std::size_t j = begin; j < end; ++j) {
+            if (faces[j] == f) continue;
+            bits &= ~EdgesOfCorners(CornersUsedBy(face, all[faces[j]]));
+        }
+        edges[k] = static_cast<unsigned char>(bits);
+    }
+}
+
+// FaceSetBoundary::edges when the set falls into short runs of faces, in the set's order, that
+// share no vertex with one another: the faces before a run use only vertices below all those
+// that the faces from the run on use. Such is a floor's set of boards (each board's few faces
+// in a row, on vertices of its own), and then no face needs the faces around each vertex.
+// False, with edges left unfinished, when a run is longer than a few faces.
+inline bool BoundaryEdgesOfShortRuns(const Mesh& m, std::span<const int> faces,
+                                     unsigned char* edges) {
+    constexpr std::size_t kLongestRun = 8;
+    const std::size_t n = faces.size();
+    const Face* all = m.faces.data();
+    // The least vertex of the faces from k on.
+    std::vector<DWORD> leastFrom(n + 1);
+    leastFrom[n] = std::numeric_limits<DWORD>::max();
+    for (std::size_t k = n; k-- > 0;) {
+        const Face& face = all[faces[k]];
+        leastFrom[k] = std::min({leastFrom[k + 1], face.v[0], face.v[1], face.v[2]});
+    }
+    DWORD greatest = 0;  // of the faces up to k
+    std::size_t begin = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Face& face = all[faces[k]];
+        greatest = std::max({greatest, face.v[0], face.v[1], face.v[2]});
+        if (greatest >= leastFrom[k + 1]) {
+            if (k + 1 - begin >= kLongestRun) return false;
+            continue;
+        }
+        RunBoundaryEdges(m, faces, begin, k + 1, edges);
+        begin = k + 1;
+    }
+    return begin == n;
+}
+
 // The boundary edges of the set's faces, as FaceSetBoundary::edges.
 inline std::vector<unsigned char> BoundaryEdges(const Mesh& m, std::span<const int> faces) {
-    const SelectedFacesByVertex around(m, faces);
     std::vector<unsigned char> edges(faces.size(), 0);
+    if (BoundaryEdgesOfShortRuns(m, faces, edges.data())) return edges;
+    const SelectedFacesByVertex around(m, faces);
     for (std::size_t k = 0; k < faces.size(); ++k) {
         const int f = faces[k];
         const Face& face = m.faces[static_cast<std::size_t>(f)];

@@ -7,10 +7,13 @@
 #include <limits>
 #include <vector>
 
+#include "host/mesh/lanes.h"
 #include "host/mesh/mesh_temp_data.h"
 #include "host/mesh/mesh_topology.h"
 
 namespace {
+
+using namespace lanes;
 
 // Halvings of a share when searching the largest one that leaves a face unfolded: the share
 // then lies within 2^-24 of that limit, the resolution of a float share.
@@ -251,47 +254,53 @@ bool ChamferKept(double area2, double longestSquared, double least) {
     return area2 / std::sqrt(longestSquared) >= least;
 }
 
-// Whether the corners and their moved copies all lie at one z.
-bool InOneLevel(const Point3 (&at)[3], const Point3 (&moved)[3]) {
-    const float z = at[0].z;
-    return at[1].z == z && at[2].z == z && moved[0].z == z && moved[1].z == z && moved[2].z == z;
+// ChamferKept of two faces at once, one per lane: whether both are kept.
+bool BothChamfersKept(D2 area2, D2 longestSquared, double least) {
+    const D2i flat = (area2 == 0.0) | (longestSquared == 0.0);
+    // A lane without sides divides by 1, so that it raises no division by zero.
+    const D2 length = Sqrt(longestSquared == 0.0 ? D2{1.0, 1.0} : longestSquared);
+    const D2i kept = flat | (area2 / length >= least);
+    return kept[0] && kept[1];
 }
 
+D2 Low(D2 a, D2 b) { return __builtin_shuffle(a, b, D2i{0, 2}); }
+D2 High(D2 a, D2 b) { return __builtin_shuffle(a, b, D2i{1, 3}); }
+
 // KeptWithFullMoves for a face in a plane of constant z whose normal is (0, 0, nz): every z term
-// of the heights is exactly zero, and the values are those of TriangleExtent without them.
-bool KeptInLevel(const Point3 (&at)[3], const Point3 (&moved)[3], float nz, unsigned boundary) {
-    double ax[3], ay[3], mx[3], my[3];
-    for (int i = 0; i < 3; ++i) {
-        ax[i] = static_cast<double>(at[i].x);
-        ay[i] = static_cast<double>(at[i].y);
-        mx[i] = static_cast<double>(moved[i].x);
-        my[i] = static_cast<double>(moved[i].y);
-    }
+// of the heights is exactly zero, and the values are those of TriangleExtent without them. Each
+// corner's x and y (where it is and where it moves) are one pair of doubles; the two chamfer
+// faces of an edge are decided together, one per lane.
+bool KeptInLevel(const V4 (&at)[3], const V4 (&moved)[3], float nz, unsigned boundary) {
+    const D2 a[3] = {LowToDouble(at[0]), LowToDouble(at[1]), LowToDouble(at[2])};
+    const D2 m[3] = {LowToDouble(moved[0]), LowToDouble(moved[1]), LowToDouble(moved[2])};
     const double z = static_cast<double>(nz);
-    const double capArea2 =
-        ((mx[1] - mx[0]) * (my[2] - my[0]) - (my[1] - my[0]) * (mx[2] - mx[0])) * z;
-    if (!(capArea2 >= 0.0)) return false;
-    const float largest[3] = {Largest(at[0]), Largest(at[1]), Largest(at[2])};
+    // ((mx1 - mx0) * (my2 - my0) - (my1 - my0) * (mx2 - mx0)) * z
+    const D2 across = (m[1] - m[0]) * __builtin_shuffle(m[2] - m[0], D2i{1, 0});
+    if (!((across[0] - across[1]) * z >= 0.0)) return false;
+    float largest[3];
+    for (int i = 0; i < 3; ++i) {
+        const V4 size = Abs(at[i]);
+        largest[i] = std::max(std::max(size[0], size[1]), size[2]);
+    }
     for (int i = 0; i < 3; ++i) {
         if (!(boundary & (1u << i))) continue;
         const int j = i == 2 ? 0 : i + 1;
         const double least = ChamferLeast(largest[i], largest[j]);
-        // Lower chamfer face (a, b, b'): sides a -> b (e), b -> b' (d), a -> b' (w).
-        const double ex = ax[j] - ax[i], ey = ay[j] - ay[i];
-        const double wx = mx[j] - ax[i], wy = my[j] - ay[i];
-        const double dx = mx[j] - ax[j], dy = my[j] - ay[j];
-        const double w2 = wx * wx + wy * wy;
-        if (!ChamferKept((ex * wy - ey * wx) * z,
-                         std::max({ex * ex + ey * ey, dx * dx + dy * dy, w2}), least)) {
-            return false;
-        }
-        // Upper chamfer face (a, b', a'): sides a -> b' (w), b' -> a' (c), a -> a' (t).
-        const double tx = mx[i] - ax[i], ty = my[i] - ay[i];
-        const double cx = mx[i] - mx[j], cy = my[i] - my[j];
-        if (!ChamferKept((wx * ty - wy * tx) * z,
-                         std::max({w2, cx * cx + cy * cy, tx * tx + ty * ty}), least)) {
-            return false;
-        }
+        // The lower chamfer face (a, b, b') has the sides a -> b (e), b -> b' (d) and a -> b'
+        // (w); the upper one (a, b', a') the sides a -> b' (w), b' -> a' (c) and a -> a' (t).
+        const D2 e = a[j] - a[i], d = m[j] - a[j], w = m[j] - a[i];
+        const D2 t = m[i] - a[i], c = m[i] - m[j];
+        // Lane 0 the lower face, lane 1 the upper: twice the areas, ex * wy - ey * wx and
+        // wx * ty - wy * tx, and the longest sides, the largest of e, d, w and of w, c, t
+        // (squares summed x first; none is a NaN, as every corner is finite).
+        const D2 area2 = (Low(e, w) * High(w, t) - High(e, w) * Low(w, t)) * z;
+        const D2 ee = e * e, cc = c * c, dd = d * d, tt = t * t, ww = w * w;
+        const D2 ec = Low(ee, cc) + High(ee, cc);
+        const D2 dt = Low(dd, tt) + High(dd, tt);
+        const double w2 = ww[0] + ww[1];
+        const D2 sides = ec > dt ? ec : dt;
+        const D2 longest = sides > w2 ? sides : D2{w2, w2};
+        if (!BothChamfersKept(area2, longest, least)) return false;
     }
     return true;
 }
@@ -299,37 +308,46 @@ bool KeptInLevel(const Point3 (&at)[3], const Point3 (&moved)[3], float nz, unsi
 // Whether the selected face k, its chamfer faces included, surely keeps its side with every
 // vertex's full move: a sufficient test, exact where it says yes. A face it cannot clear (one
 // that folds, or a number out of range) is left to the full search.
-bool KeptWithFullMoves(const Mesh& m, float outline, const Tab<Point3>& dirs, int f,
+bool KeptWithFullMoves(const Mesh& mesh, float outline, const Tab<Point3>& dirs, int f,
                        const Point3& n, unsigned boundary) {
-    const Face& face = m.faces[static_cast<std::size_t>(f)];
+    const Face& face = mesh.faces[static_cast<std::size_t>(f)];
     // The full search skips a face without area.
     if (n == Point3::Origin) return true;
     const DWORD numDirs = static_cast<DWORD>(dirs.Count());
-    Point3 at[3], moved[3];
+    const V4 largestFinite = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                              std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    V4 at[3], moved[3];
     for (int i = 0; i < 3; ++i) {
         const DWORD v = face.v[i];
-        at[i] = m.verts[v];
-        moved[i] = v < numDirs ? Moved(at[i], dirs.data()[v], 1.0f, outline) : at[i];
+        at[i] = Load(mesh.verts[v]);
+        // Moved(at, dir, 1, outline), three coordinates at once.
+        moved[i] = v < numDirs ? at[i] + (Load(dirs.data()[v]) * 1.0f) * outline : at[i];
         // Corners out of range give heights and margins that are no number: the search then
         // decides. A corner that is no finite number moves to none either, so its moved copy
         // tells for both.
-        if (!IsFinite(moved[i])) return false;
+        if (!AllLanes(Abs(moved[i]) <= largestFinite)) return false;
     }
-    if (n.x == 0.0f && n.y == 0.0f && InOneLevel(at, moved)) {
+    if (n.x == 0.0f && n.y == 0.0f && at[1][2] == at[0][2] && at[2][2] == at[0][2] &&
+        moved[0][2] == at[0][2] && moved[1][2] == at[0][2] && moved[2][2] == at[0][2]) {
         return KeptInLevel(at, moved, n.z, boundary);
     }
+    Point3 p[3], q[3];
+    for (int i = 0; i < 3; ++i) {
+        Store(p[i], at[i]);
+        Store(q[i], moved[i]);
+    }
     // A cap face whose area keeps its sign (or is none) has not folded, whatever its allowance.
-    const Extent cap = TriangleExtent(moved, n);
+    const Extent cap = TriangleExtent(q, n);
     if (!(cap.area2 >= 0.0)) return false;
     for (int i = 0; i < 3; ++i) {
         if (!(boundary & (1u << i))) continue;
         const int j = (i + 1) % 3;
-        const double least = ChamferLeast(at[i], at[j]);
+        const double least = ChamferLeast(p[i], p[j]);
         // The lower chamfer face (a, b, b') and the upper one (a, b', a').
-        const Point3 lower[3] = {at[i], at[j], moved[j]};
-        const Point3 upper[3] = {at[i], moved[j], moved[i]};
-        for (const Point3(*q)[3] : {&lower, &upper}) {
-            const Extent e = TriangleExtent(*q, n);
+        const Point3 lower[3] = {p[i], p[j], q[j]};
+        const Point3 upper[3] = {p[i], q[j], q[i]};
+        for (const Point3(*tri)[3] : {&lower, &upper}) {
+            const Extent e = TriangleExtent(*tri, n);
             if (!ChamferKept(e.area2, e.longestSquared, least)) return false;
         }
     }

@@ -322,6 +322,13 @@ TEST(LimitOutlineDirs, EachFoldGoesToTheSearch) {
          {{0, 1, 2}},
          1,
          Point3(1, -1e-6f, 0)},
+        // The same far above the floor, where the margin is set by z, the corners' largest
+        // coordinate: corner 1 lands at (9, 1e-4), within the margin at 1000 but not at 10.
+        {"chamfer within rounding of flat, high up",
+         {Point3(0, 0, 1000), Point3(10, 0, 1000), Point3(0, 10, 1000)},
+         {{0, 1, 2}},
+         1,
+         Point3(1, -1e-4f, 0)},
         // The centre of a fan, on no boundary edge, moves out through the rim: cap faces fold,
         // no chamfer face does.
         {"cap folded by an inner corner",
