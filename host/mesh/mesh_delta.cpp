@@ -4,7 +4,7 @@
 #include <cassert>
 #include <cstddef>
 
-#include "host/mesh/point_lanes.h"
+#include "host/geom/lanes.h"
 
 namespace {
 
@@ -168,8 +168,7 @@ void MeshDelta::Apply(Mesh& m) {
     for (const auto& [v, offset] : vMove) m.verts[static_cast<std::size_t>(v)] += offset;
     const Point3* offset = bevelOffsets.data();
     for (const VertexRun& run : bevelRuns) {
-        point_lanes::AddPoints(m.verts.data() + run.first, offset,
-                               static_cast<std::size_t>(run.count));
+        lanes::AddPoints(m.verts.data() + run.first, offset, static_cast<std::size_t>(run.count));
         offset += run.count;
     }
 

@@ -10,9 +10,9 @@
 #include <limits>
 #include <vector>
 
+#include "host/geom/lanes.h"
 #include "host/mesh/mesh_delta.h"
 #include "host/mesh/mesh_topology.h"
-#include "host/mesh/point_lanes.h"
 
 namespace {
 
@@ -169,8 +169,8 @@ void MeshDelta::Bevel(Mesh& /*m*/, const BitArray& verts, float outline, Tab<Poi
         const int both = std::max(r.first, std::min({end, heights, outlines}));
         const std::size_t full = static_cast<std::size_t>(both - r.first);
         if (full > 0) {
-            point_lanes::ScaledSum(out, heightDirs + r.first, height, outlineDirs + r.first,
-                                   outline, full);
+            lanes::ScaledSum(out, heightDirs + r.first, height, outlineDirs + r.first, outline,
+                             full);
             out += full;
         }
         for (int v = both; v < end; ++v) {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/mesh/lanes.h"
+#include "host/geom/lanes.h"
 #include "host/mesh/mesh_topology.h"
 
 namespace {
@@ -19,31 +19,31 @@ using namespace lanes;
 // and a vector of no length left at 0.
 // A lane of no length divides by 1 instead, so that no lane raises the division by zero (or the
 // 0 / 0) that the scalar code never performs.
-void Normalize(V4& x, V4& y, V4& z) {
-    const V4 len = Sqrt(x * x + y * y + z * z);
-    const V4i some = len != 0.0f;
-    const V4 divisor = some ? len : V4{1.0f, 1.0f, 1.0f, 1.0f};
-    x = (V4)((V4i)(x / divisor) & some);
-    y = (V4)((V4i)(y / divisor) & some);
-    z = (V4)((V4i)(z / divisor) & some);
+void Normalize(F4& x, F4& y, F4& z) {
+    const F4 len = Sqrt(x * x + y * y + z * z);
+    const I4 some = len != 0.0f;
+    const F4 divisor = some ? len : F4{1.0f, 1.0f, 1.0f, 1.0f};
+    x = (F4)((I4)(x / divisor) & some);
+    y = (F4)((I4)(y / divisor) & some);
+    z = (F4)((I4)(z / divisor) & some);
 }
 
 // For a face's three edge bits, the lanes of the edges they set (lane 3 follows lane 0).
-constexpr V4i kEdgeLanes[8] = {{0, 0, 0, 0},  {-1, 0, 0, -1},  {0, -1, 0, 0},  {-1, -1, 0, -1},
-                               {0, 0, -1, 0}, {-1, 0, -1, -1}, {0, -1, -1, 0}, {-1, -1, -1, -1}};
+constexpr I4 kEdgeLanes[8] = {{0, 0, 0, 0},  {-1, 0, 0, -1},  {0, -1, 0, 0},  {-1, -1, 0, -1},
+                              {0, 0, -1, 0}, {-1, 0, -1, -1}, {0, -1, -1, 0}, {-1, -1, -1, -1}};
 
 // Mesh::FaceNormal(f, true) of the face on corners a, b, c: ((b - a) ^ (c - b)).Normalize(),
 // the same operations in the same order, the cross product's three components at once.
 Point3 UnitNormal(const Point3& a, const Point3& b, const Point3& c) {
-    const V4 u = Load(b) - Load(a);
-    const V4 w = Load(c) - Load(b);
-    const V4 cross = __builtin_shuffle(u, V4i{1, 2, 0, 3}) * __builtin_shuffle(w, V4i{2, 0, 1, 3}) -
-                     __builtin_shuffle(u, V4i{2, 0, 1, 3}) * __builtin_shuffle(w, V4i{1, 2, 0, 3});
-    const V4 squares = cross * cross;
+    const F4 u = LoadPoint(b) - LoadPoint(a);
+    const F4 w = LoadPoint(c) - LoadPoint(b);
+    const F4 cross = __builtin_shuffle(u, I4{1, 2, 0, 3}) * __builtin_shuffle(w, I4{2, 0, 1, 3}) -
+                     __builtin_shuffle(u, I4{2, 0, 1, 3}) * __builtin_shuffle(w, I4{1, 2, 0, 3});
+    const F4 squares = cross * cross;
     const float len = std::sqrt(squares[0] + squares[1] + squares[2]);
     if (len == 0.0f) return Point3::Origin;
     Point3 n;
-    Store(n, cross / V4{len, len, len, len});
+    StorePoint(n, cross / F4{len, len, len, len});
     return n;
 }
 
@@ -140,7 +140,7 @@ Tab<Point3>* MeshTempData::FaceExtDir(int /*extrusionType*/) {
     std::size_t v = spanLow;
     const std::size_t end = static_cast<std::size_t>(spanHigh) + 1;
     for (; v + 4 <= end; v += 4) {
-        V4 x, y, z;
+        F4 x, y, z;
         LoadFour(dir + v, x, y, z);
         Normalize(x, y, z);
         StoreFour(dir + v, x, y, z);
@@ -178,34 +178,35 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
         const Face& face = faces[selectedFaces[k]];
         // Lane i holds the edge from corner i to corner i + 1 (lane 3 repeats lane 0); the
         // lanes of edges not on the boundary hold 0, so that they raise nothing.
-        const V4i on = kEdgeLanes[bits & 7u];
-        const V4 a = Load(p[face.v[0]]), b = Load(p[face.v[1]]), c = Load(p[face.v[2]]);
-        const V4 xy = __builtin_shuffle(a, b, V4i{0, 4, 1, 5});  // xa xb ya yb
-        const V4 zz = __builtin_shuffle(a, b, V4i{2, 6, 2, 6});  // za zb za zb
-        const V4 x = __builtin_shuffle(xy, c, V4i{0, 1, 4, 0});
-        const V4 y = __builtin_shuffle(xy, c, V4i{2, 3, 5, 2});
-        const V4 z = __builtin_shuffle(zz, c, V4i{0, 1, 6, 0});
-        const V4 dx = (V4)((V4i)__builtin_shuffle(x, V4i{1, 2, 0, 1}) & on) - (V4)((V4i)x & on);
-        const V4 dy = (V4)((V4i)__builtin_shuffle(y, V4i{1, 2, 0, 1}) & on) - (V4)((V4i)y & on);
-        const V4 dz = (V4)((V4i)__builtin_shuffle(z, V4i{1, 2, 0, 1}) & on) - (V4)((V4i)z & on);
+        const I4 on = kEdgeLanes[bits & 7u];
+        const F4 a = LoadPoint(p[face.v[0]]), b = LoadPoint(p[face.v[1]]),
+                 c = LoadPoint(p[face.v[2]]);
+        const F4 xy = __builtin_shuffle(a, b, I4{0, 4, 1, 5});  // xa xb ya yb
+        const F4 zz = __builtin_shuffle(a, b, I4{2, 6, 2, 6});  // za zb za zb
+        const F4 x = __builtin_shuffle(xy, c, I4{0, 1, 4, 0});
+        const F4 y = __builtin_shuffle(xy, c, I4{2, 3, 5, 2});
+        const F4 z = __builtin_shuffle(zz, c, I4{0, 1, 6, 0});
+        const F4 dx = (F4)((I4)__builtin_shuffle(x, I4{1, 2, 0, 1}) & on) - (F4)((I4)x & on);
+        const F4 dy = (F4)((I4)__builtin_shuffle(y, I4{1, 2, 0, 1}) & on) - (F4)((I4)y & on);
+        const F4 dz = (F4)((I4)__builtin_shuffle(z, I4{1, 2, 0, 1}) & on) - (F4)((I4)z & on);
         // Whichever way the face winds, edge x normal points away from its interior.
-        V4 ox = dy * n.z - dz * n.y;
-        V4 oy = dz * n.x - dx * n.z;
-        V4 oz = dx * n.y - dy * n.x;
+        F4 ox = dy * n.z - dz * n.y;
+        F4 oy = dz * n.x - dx * n.z;
+        F4 oz = dx * n.y - dy * n.x;
         Normalize(ox, oy, oz);
         // A zero-length edge between distinct vertices has no direction either.
-        const V4i none = (ox == 0.0f) & (oy == 0.0f) & (oz == 0.0f);
-        const V4 lowXy = __builtin_shuffle(ox, oy, V4i{0, 4, 1, 5});   // x0 y0 x1 y1
-        const V4 highXy = __builtin_shuffle(ox, oy, V4i{2, 6, 3, 7});  // x2 y2 x3 y3
-        const V4 outward[3] = {__builtin_shuffle(lowXy, oz, V4i{0, 1, 4, 4}),
-                               __builtin_shuffle(lowXy, oz, V4i{2, 3, 5, 5}),
-                               __builtin_shuffle(highXy, oz, V4i{0, 1, 6, 6})};
+        const I4 none = (ox == 0.0f) & (oy == 0.0f) & (oz == 0.0f);
+        const F4 lowXy = __builtin_shuffle(ox, oy, I4{0, 4, 1, 5});   // x0 y0 x1 y1
+        const F4 highXy = __builtin_shuffle(ox, oy, I4{2, 6, 3, 7});  // x2 y2 x3 y3
+        const F4 outward[3] = {__builtin_shuffle(lowXy, oz, I4{0, 1, 4, 4}),
+                               __builtin_shuffle(lowXy, oz, I4{2, 3, 5, 5}),
+                               __builtin_shuffle(highXy, oz, I4{0, 1, 6, 6})};
         for (int i = 0; i < 3; ++i) {
             if (!(bits & (1u << i)) || none[i]) continue;
             const DWORD from = face.v[i];
             const DWORD to = face.v[i == 2 ? 0 : i + 1];
-            Store(dir[from], Load(dir[from]) + outward[i]);
-            Store(dir[to], Load(dir[to]) + outward[i]);
+            StorePoint(dir[from], LoadPoint(dir[from]) + outward[i]);
+            StorePoint(dir[to], LoadPoint(dir[to]) + outward[i]);
             link[from].outs = static_cast<std::uint8_t>(link[from].outs + (link[from].outs < 2));
             link[to].ins = static_cast<std::uint8_t>(link[to].ins + (link[to].ins < 2));
         }
@@ -247,11 +248,11 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
         std::memcpy(&four, link + v, sizeof four);
         if (four == 0) continue;
         if (four == kFourCorners) {
-            V4 x, y, z;
+            F4 x, y, z;
             LoadFour(dir + v, x, y, z);
-            const V4 sumSquared = x * x + y * y + z * z;
+            const F4 sumSquared = x * x + y * y + z * z;
             if (AllLanes(sumSquared > kMinMiterSumSquared)) {
-                const V4 scale = 2.0f / sumSquared;
+                const F4 scale = 2.0f / sumSquared;
                 StoreFour(dir + v, x * scale, y * scale, z * scale);
                 continue;
             }

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "host/mesh/lanes.h"
+#include "host/geom/lanes.h"
 #include "host/mesh/mesh_temp_data.h"
 #include "host/mesh/mesh_topology.h"
 
@@ -270,7 +270,7 @@ D2 High(D2 a, D2 b) { return __builtin_shuffle(a, b, D2i{1, 3}); }
 // of the heights is exactly zero, and the values are those of TriangleExtent without them. Each
 // corner's x and y (where it is and where it moves) are one pair of doubles; the two chamfer
 // faces of an edge are decided together, one per lane.
-bool KeptInLevel(const V4 (&at)[3], const V4 (&moved)[3], float nz, unsigned boundary) {
+bool KeptInLevel(const F4 (&at)[3], const F4 (&moved)[3], float nz, unsigned boundary) {
     const D2 a[3] = {LowToDouble(at[0]), LowToDouble(at[1]), LowToDouble(at[2])};
     const D2 m[3] = {LowToDouble(moved[0]), LowToDouble(moved[1]), LowToDouble(moved[2])};
     const double z = static_cast<double>(nz);
@@ -279,7 +279,7 @@ bool KeptInLevel(const V4 (&at)[3], const V4 (&moved)[3], float nz, unsigned bou
     if (!((across[0] - across[1]) * z >= 0.0)) return false;
     float largest[3];
     for (int i = 0; i < 3; ++i) {
-        const V4 size = Abs(at[i]);
+        const F4 size = Abs(at[i]);
         largest[i] = std::max(std::max(size[0], size[1]), size[2]);
     }
     for (int i = 0; i < 3; ++i) {
@@ -314,14 +314,14 @@ bool KeptWithFullMoves(const Mesh& mesh, float outline, const Tab<Point3>& dirs,
     // The full search skips a face without area.
     if (n == Point3::Origin) return true;
     const DWORD numDirs = static_cast<DWORD>(dirs.Count());
-    const V4 largestFinite = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+    const F4 largestFinite = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
                               std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
-    V4 at[3], moved[3];
+    F4 at[3], moved[3];
     for (int i = 0; i < 3; ++i) {
         const DWORD v = face.v[i];
-        at[i] = Load(mesh.verts[v]);
+        at[i] = LoadPoint(mesh.verts[v]);
         // Moved(at, dir, 1, outline), three coordinates at once.
-        moved[i] = v < numDirs ? at[i] + (Load(dirs.data()[v]) * 1.0f) * outline : at[i];
+        moved[i] = v < numDirs ? at[i] + (LoadPoint(dirs.data()[v]) * 1.0f) * outline : at[i];
         // Corners out of range give heights and margins that are no number: the search then
         // decides. A corner that is no finite number moves to none either, so its moved copy
         // tells for both.
@@ -333,8 +333,8 @@ bool KeptWithFullMoves(const Mesh& mesh, float outline, const Tab<Point3>& dirs,
     }
     Point3 p[3], q[3];
     for (int i = 0; i < 3; ++i) {
-        Store(p[i], at[i]);
-        Store(q[i], moved[i]);
+        StorePoint(p[i], at[i]);
+        StorePoint(q[i], moved[i]);
     }
     // A cap face whose area keeps its sign (or is none) has not folded, whatever its allowance.
     const Extent cap = TriangleExtent(q, n);
