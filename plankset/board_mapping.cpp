@@ -321,7 +321,9 @@ inline bool MapFour(Point3* verts, std::size_t j, const BoardRun& board,
     // The lowest height as MapOne's comparisons find it: a lane's height replaces lowest only
     // when below it (no number never does), so each lane against lowest and then the lanes
     // among themselves give the same value (equal values other than zeros have equal bits, and
-    // a zero here is lowest's own +0).
+    // a zero here is lowest's own +0). lowest starts at 0 and only falls, so four heights none
+    // of which is below 0 leave it as it is (the common case: boards resting on the floor).
+    if (NoLane(z < Splat(0.0f))) return true;
     const F4 low = Splat(lowest);
     const F4 m1 = z < low ? z : low;
     const F4 m2 = __builtin_shuffle(m1, I4{2, 3, 2, 3});
@@ -458,13 +460,8 @@ bool MapVertices(Point3* verts, std::size_t n, const std::uint32_t* owner,
     // (again for each run of a group whose boards lie apart, with the same values).
     std::uint32_t framesOf = kNoGroup;
     Matrix3 tilt, tiltBack, unrotate;
-    bool anyBelow = false;
-    for (std::size_t j = 0; j < n;) {
-        const std::uint32_t m = owner[j];
-        if (m == kNoGroup) {
-            ++j;
-            continue;
-        }
+    // Group m's values, its frames made when they are another group's.
+    const auto readBoard = [&](std::uint32_t m) {
         if constexpr (kTilt || kRotation) {
             if (framesOf != m) {
                 framesOf = m;
@@ -488,6 +485,37 @@ bool MapVertices(Point3* verts, std::size_t n, const std::uint32_t* owner,
         board.tilt = &tilt;
         board.tiltBack = &tiltBack;
         board.unrotate = &unrotate;
+        return board;
+    };
+    bool anyBelow = false;
+    for (std::size_t j = 0; j < n;) {
+        // The common case first: four vertices of one board (a finished floor lays each board
+        // out in runs of four), with the board's values read once for them.
+        if (frame.fourVertices && j + 4 <= n) {
+            const std::uint32_t m = owner[j];
+            if (m != kNoGroup && FourOwnedBy(owner + j, m)) {
+                const BoardRun board = readBoard(m);
+                const BoardLanes<kRotation, kTilt, kOffsetU, kOffsetV> lanes(board);
+                float low = 0.0f;
+                if (MapFour<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(
+                        verts, j, board, lanes, frameLanes, frame, low)) {
+                    j += 4;
+                    // Lowered only below 0; a group's lowest height is the least of its runs'.
+                    if (low < lowest[m]) {
+                        lowest[m] = low;
+                        anyBelow = true;
+                    }
+                    continue;
+                }
+            }
+        }
+        // A run of one board's vertices, of any length.
+        const std::uint32_t m = owner[j];
+        if (m == kNoGroup) {
+            ++j;
+            continue;
+        }
+        const BoardRun board = readBoard(m);
         float low = lowest[m];
         if (frame.fourVertices && j + 4 <= n && FourOwnedBy(owner + j, m)) {
             const BoardLanes<kRotation, kTilt, kOffsetU, kOffsetV> lanes(board);
