@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -390,37 +391,53 @@ __attribute__((noinline)) bool FindOwners(const Face* faces, std::size_t numFace
 
 // Map face i takes the corners of face i. Each face's first 16 bytes (its corners and smoothing
 // group) are copied at once, the extra 4 landing on the next map face's first corner, which is
-// written next; the last map face takes 12 bytes.
-void CopyCorners(const Face* faces, std::size_t numFaces, TVFace* mapFaces) {
+// written next; the last map face takes 12 bytes. Returns whether every corner is below
+// vertCount, found from the same 16 bytes (the smoothing group's lane is left out at the end).
+bool CopyCornersInRange(const Face* faces, std::size_t numFaces, TVFace* mapFaces,
+                        DWORD vertCount) {
     static_assert(sizeof(Face) == 20 && sizeof(TVFace) == 12 && offsetof(Face, v) == 0 &&
-                  offsetof(TVFace, t) == 0);
-    if (numFaces == 0) return;
+                  offsetof(TVFace, t) == 0 && sizeof(DWORD) == 4);
+    if (numFaces == 0) return true;
     const auto* in = reinterpret_cast<const unsigned char*>(faces);
     auto* out = reinterpret_cast<unsigned char*>(mapFaces);
+    // Unsigned comparison as signed on values with the top bit flipped (SSE2 has no other).
+    constexpr std::int32_t kTop = std::numeric_limits<std::int32_t>::min();
+    const std::int32_t biased = static_cast<std::int32_t>(vertCount) ^ kTop;
+    const I4 count = {biased, biased, biased, biased};
+    I4 below = {-1, -1, -1, -1};
+    const auto copy = [&](std::size_t i) {
+        I4 corners;
+        std::memcpy(&corners, in + 20 * i, 16);
+        below &= count > (corners ^ kTop);
+        std::memcpy(out + 12 * i, &corners, 16);
+    };
     std::size_t i = 0;
     for (; i + 5 <= numFaces; i += 4) {
-        std::memcpy(out + 12 * i, in + 20 * i, 16);
-        std::memcpy(out + 12 * i + 12, in + 20 * i + 20, 16);
-        std::memcpy(out + 12 * i + 24, in + 20 * i + 40, 16);
-        std::memcpy(out + 12 * i + 36, in + 20 * i + 60, 16);
+        copy(i);
+        copy(i + 1);
+        copy(i + 2);
+        copy(i + 3);
     }
-    for (; i + 1 < numFaces; ++i) std::memcpy(out + 12 * i, in + 20 * i, 16);
-    std::memcpy(out + 12 * (numFaces - 1), in + 20 * (numFaces - 1), 12);
+    for (; i + 1 < numFaces; ++i) copy(i);
+    const Face& last = faces[numFaces - 1];
+    std::memcpy(out + 12 * (numFaces - 1), last.v, 12);
+    return (below[0] & below[1] & below[2]) != 0 && last.v[0] < vertCount &&
+           last.v[1] < vertCount && last.v[2] < vertCount;
 }
 
 // The pass over the faces for the common case, where no vertex is held by two groups: then the
 // owner of a vertex is the one group that holds it. Owners and the used groups as FindOwners
-// gives them (the map faces are CopyCorners'). False, with owner and state partly written, when
-// a vertex turns out to be held by two groups or a corner dangles: FindOwners then starts over.
-// Not inlined, so that the loop keeps its values in registers.
-__attribute__((noinline)) bool FindOwnersApart(const Face* faces, const Face* end, DWORD vertCount,
+// gives them, for faces whose corners are all below the vertex count (CopyCornersInRange's
+// finding; the map faces are its copies). False, with owner and state partly written, when a
+// vertex turns out to be held by two groups: FindOwners then starts over. Not inlined, so that
+// the loop keeps its values in registers.
+__attribute__((noinline)) bool FindOwnersApart(const Face* faces, const Face* end,
                                                std::uint32_t numGroups, std::uint32_t* owner,
                                                unsigned char* state) {
     for (const Face* f = faces; f != end; ++f) {
         const std::uint32_t m = f->getMatID();
         if (m >= numGroups) continue;
         const DWORD a = f->v[0], b = f->v[1], c = f->v[2];
-        if (a >= vertCount || b >= vertCount || c >= vertCount) return false;
         // Each corner already the group's (most corners: a board's faces share its vertices)
         // or free, and then taken; the group is used from its first corner on.
         for (const DWORD v : {a, b, c}) {
@@ -616,8 +633,8 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
     // vertices are met.
     std::vector<unsigned char> stateOf(numGroups, 0);
     const DWORD vertCount = static_cast<DWORD>(numVerts);
-    // Map face i takes the corners of face i: written by the general pass as it goes, and
-    // copied as a block after the common-case pass (which may give up half-way).
+    // Map face i takes the corners of face i: copied as a block before the common-case pass,
+    // and written again by the general pass as it goes when that one gives up.
     TVFace* mapFaces = mesh.mapFaces(channel);
     // Plain pointers: the byte stores to the states could otherwise alias the vectors' own.
     const Face* const faces = mesh.faces.data();
@@ -626,10 +643,13 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
     const board_mapping::Forms forms = board_mapping::FormsInUse();
     bool shared = false;
     // numGroups is at most 65536.
-    if (forms.facesApart && FindOwnersApart(faces, faces + mesh.faces.size(), vertCount,
-                                            static_cast<std::uint32_t>(numGroups), owner, state)) {
-        if (mapFaces) CopyCorners(faces, mesh.faces.size(), mapFaces);
-    } else {
+    // A corner beyond the vertices (on any face, even one of no board) leaves it to the general
+    // pass, which skips such corners one by one.
+    const bool apart = forms.facesApart && mapFaces &&
+                       CopyCornersInRange(faces, mesh.faces.size(), mapFaces, vertCount) &&
+                       FindOwnersApart(faces, faces + mesh.faces.size(),
+                                       static_cast<std::uint32_t>(numGroups), owner, state);
+    if (!apart) {
         if (forms.facesApart) {
             std::fill(ownerOf.begin(), ownerOf.end(), kNoGroup);
             std::fill(stateOf.begin(), stateOf.end(), 0);
