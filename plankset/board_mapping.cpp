@@ -128,6 +128,10 @@ struct Four {
 };
 
 F4 Splat(float f) { return F4{f, f, f, f}; }
+// Constants as whole vectors, each loaded at once.
+constexpr F4 kZeros = {0.0f, 0.0f, 0.0f, 0.0f};
+constexpr F4 kHalves = {0.5f, 0.5f, 0.5f, 0.5f};
+constexpr F4 kOnes = {1.0f, 1.0f, 1.0f, 1.0f};
 
 #if defined(__SSE2__)
 bool AllLanes(I4 mask) { return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) == 0xF; }
@@ -230,9 +234,9 @@ struct BoardLanes {
     F4 tiltMin, tiltExtent, tiltAmount;
     TurnLanes unrotate, tilt, tiltBack;
 
-    explicit BoardLanes(const BoardRun& board) : cx(), cy(), cz(), centre() {
+    // c holds the board's centre in its first three lanes (the fourth is not read).
+    BoardLanes(const BoardRun& board, F4 c) : cx(), cy(), cz(), centre() {
         // The centre once in a vector, spread to the lanes by shuffles.
-        const F4 c = {board.centre.x, board.centre.y, board.centre.z, 0.0f};
         cx = __builtin_shuffle(c, I4{0, 0, 0, 0});
         cy = __builtin_shuffle(c, I4{1, 1, 1, 1});
         cz = __builtin_shuffle(c, I4{2, 2, 2, 2});
@@ -285,14 +289,14 @@ inline bool MapFour(Point3* verts, std::size_t j, const BoardRun& board,
     Four q = p;
     if constexpr (kRotation) q = lanes.unrotate(p);
 
-    F4 u = q.x / frameLanes.uScale + Splat(0.5f);
-    F4 v = q.y / frameLanes.vScale + Splat(0.5f);
-    if (board.flipsU) u = Splat(1.0f) - u;
-    if (board.flipsV) v = Splat(1.0f) - v;
+    F4 u = q.x / frameLanes.uScale + kHalves;
+    F4 v = q.y / frameLanes.vScale + kHalves;
+    if (board.flipsU) u = kOnes - u;
+    if (board.flipsV) v = kOnes - v;
     if constexpr (kOffsetU) u = u + lanes.uOffset;
     if constexpr (kOffsetV) v = v + lanes.vOffset;
-    u = NotFiniteLanes(u) ? Splat(0.5f) : u;
-    v = NotFiniteLanes(v) ? Splat(0.5f) : v;
+    u = NotFiniteLanes(u) ? kHalves : u;
+    v = NotFiniteLanes(v) ? kHalves : v;
     if (frame.mapVerts) {
         // Without the board's rotation q.z is p.z.
         F4 w = p.z;
@@ -324,7 +328,7 @@ inline bool MapFour(Point3* verts, std::size_t j, const BoardRun& board,
     // among themselves give the same value (equal values other than zeros have equal bits, and
     // a zero here is lowest's own +0). lowest starts at 0 and only falls, so four heights none
     // of which is below 0 leave it as it is (the common case: boards resting on the floor).
-    if (NoLane(z < Splat(0.0f))) return true;
+    if (NoLane(z < kZeros)) return true;
     const F4 low = Splat(lowest);
     const F4 m1 = z < low ? z : low;
     const F4 m2 = __builtin_shuffle(m1, I4{2, 3, 2, 3});
@@ -461,7 +465,20 @@ struct Boards {
     const float* tiltExtents;
     const float* uOffsets;
     const float* vOffsets;
+    std::size_t count;  // entries of centres
 };
+
+// Centre m in the first three lanes of a vector: one load where the next centre follows it (its
+// x lands in the fourth lane, which is not read).
+F4 CentreLanes(const Boards& boards, std::uint32_t m) {
+    if (m + 1 < boards.count) {
+        F4 c;
+        std::memcpy(&c, boards.centres + m, sizeof c);
+        return c;
+    }
+    const Point3& p = boards.centres[m];
+    return F4{p.x, p.y, p.z, 0.0f};
+}
 
 // Positions and maps every vertex by its owner, noting each group's lowest height in lowest;
 // returns whether some group's lowest height fell below 0. A board's vertices lie in runs, so
@@ -512,13 +529,14 @@ bool MapVertices(Point3* verts, std::size_t n, const std::uint32_t* owner,
             const std::uint32_t m = owner[j];
             if (m != kNoGroup && FourOwnedBy(owner + j, m)) {
                 const BoardRun board = readBoard(m);
-                const BoardLanes<kRotation, kTilt, kOffsetU, kOffsetV> lanes(board);
+                const BoardLanes<kRotation, kTilt, kOffsetU, kOffsetV> lanes(
+                    board, CentreLanes(boards, m));
                 float low = 0.0f;
                 if (MapFour<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(
                         verts, j, board, lanes, frameLanes, frame, low)) {
                     j += 4;
                     // Lowered only below 0; a group's lowest height is the least of its runs'.
-                    if (low < lowest[m]) {
+                    if (low < 0.0f && low < lowest[m]) {
                         lowest[m] = low;
                         anyBelow = true;
                     }
@@ -535,7 +553,8 @@ bool MapVertices(Point3* verts, std::size_t n, const std::uint32_t* owner,
         const BoardRun board = readBoard(m);
         float low = lowest[m];
         if (frame.fourVertices && j + 4 <= n && FourOwnedBy(owner + j, m)) {
-            const BoardLanes<kRotation, kTilt, kOffsetU, kOffsetV> lanes(board);
+            const BoardLanes<kRotation, kTilt, kOffsetU, kOffsetV> lanes(board,
+                                                                         CentreLanes(boards, m));
             do {
                 if (MapFour<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(
                         verts, j, board, lanes, frameLanes, frame, low)) {
@@ -692,7 +711,7 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
                              forms.fourVertices};
     const Boards boards{centres.data(),     rotations.data(), tiltDirections.data(),
                         tiltAmounts.data(), tiltMins.data(),  tiltExtents.data(),
-                        uOffsets.data(),    vOffsets.data()};
+                        uOffsets.data(),    vOffsets.data(),  N};
     // The steps that take part are the same for every board: the pass is chosen once.
     const VerticesFn mapVertices = kPassTable[PassIndex(directionRotation != nullptr, rotationOn,
                                                         tiltOn, offsetUOn, offsetVOn)];
