@@ -480,22 +480,18 @@ F4 CentreLanes(const Boards& boards, std::uint32_t m) {
     return F4{p.x, p.y, p.z, 0.0f};
 }
 
-// Positions and maps every vertex by its owner, noting each group's lowest height in lowest;
-// returns whether some group's lowest height fell below 0. A board's vertices lie in runs, so
-// the board's values are read once per run, and its vertices are taken four at a time while the
-// run holds four. The steps that take part are template arguments, so that the loops hold only
-// their work; the pass is chosen once per call.
-template <bool kDirection, bool kRotation, bool kTilt, bool kOffsetU, bool kOffsetV>
-bool MapVertices(Point3* verts, std::size_t n, const std::uint32_t* owner,
-                 const unsigned char* state, const Boards& boards, const MappingFrame& frame,
-                 float* lowest) {
-    const FrameLanes<kDirection> frameLanes(frame);
-    // The frames of the group whose vertices are being visited: made about once per board
-    // (again for each run of a group whose boards lie apart, with the same values).
+// A group's values as a run of its vertices reads them, and its frames, made when the group
+// differs from the last one read (about once per board; again for each run of a group whose
+// boards lie apart, with the same values).
+template <bool kRotation, bool kTilt, bool kOffsetU, bool kOffsetV>
+struct BoardReader {
+    const Boards& boards;
+    const unsigned char* state;
     std::uint32_t framesOf = kNoGroup;
     Matrix3 tilt, tiltBack, unrotate;
-    // Group m's values, its frames made when they are another group's.
-    const auto readBoard = [&](std::uint32_t m) {
+
+    BoardReader(const Boards& b, const unsigned char* s) : boards(b), state(s) {}
+    BoardRun operator()(std::uint32_t m) {
         if constexpr (kTilt || kRotation) {
             if (framesOf != m) {
                 framesOf = m;
@@ -520,29 +516,57 @@ bool MapVertices(Point3* verts, std::size_t n, const std::uint32_t* owner,
         board.tiltBack = &tiltBack;
         board.unrotate = &unrotate;
         return board;
-    };
+    }
+};
+
+// The common case of MapVertices: from j on, four vertices of one board at a time (a finished
+// floor lays each board out in runs of four), the board's values read once for them. Returns
+// where it stopped: at n, or at four vertices that are not one board's (or not four) or that
+// MapFour declines. Not inlined, so that its loop keeps its values in registers.
+template <bool kDirection, bool kRotation, bool kTilt, bool kOffsetU, bool kOffsetV>
+__attribute__((noinline)) std::size_t MapQuads(Point3* verts, std::size_t j, std::size_t n,
+                                               const std::uint32_t* owner,
+                                               const unsigned char* state, const Boards& boards,
+                                               const MappingFrame& frame, float* lowest,
+                                               bool& anyBelow) {
+    const FrameLanes<kDirection> frameLanes(frame);
+    BoardReader<kRotation, kTilt, kOffsetU, kOffsetV> read(boards, state);
+    for (; j + 4 <= n; j += 4) {
+        const std::uint32_t m = owner[j];
+        if (m == kNoGroup || !FourOwnedBy(owner + j, m)) break;
+        const BoardRun board = read(m);
+        const BoardLanes<kRotation, kTilt, kOffsetU, kOffsetV> lanes(board, CentreLanes(boards, m));
+        float low = 0.0f;
+        if (!MapFour<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(verts, j, board, lanes,
+                                                                       frameLanes, frame, low)) {
+            break;
+        }
+        // Lowered only below 0; a group's lowest height is the least of its runs'.
+        if (low < 0.0f && low < lowest[m]) {
+            lowest[m] = low;
+            anyBelow = true;
+        }
+    }
+    return j;
+}
+
+// Positions and maps every vertex by its owner, noting each group's lowest height in lowest;
+// returns whether some group's lowest height fell below 0. A board's vertices lie in runs, so
+// the board's values are read once per run, and its vertices are taken four at a time while the
+// run holds four. The steps that take part are template arguments, so that the loops hold only
+// their work; the pass is chosen once per call.
+template <bool kDirection, bool kRotation, bool kTilt, bool kOffsetU, bool kOffsetV>
+bool MapVertices(Point3* verts, std::size_t n, const std::uint32_t* owner,
+                 const unsigned char* state, const Boards& boards, const MappingFrame& frame,
+                 float* lowest) {
+    const FrameLanes<kDirection> frameLanes(frame);
+    BoardReader<kRotation, kTilt, kOffsetU, kOffsetV> readBoard(boards, state);
     bool anyBelow = false;
     for (std::size_t j = 0; j < n;) {
-        // The common case first: four vertices of one board (a finished floor lays each board
-        // out in runs of four), with the board's values read once for them.
-        if (frame.fourVertices && j + 4 <= n) {
-            const std::uint32_t m = owner[j];
-            if (m != kNoGroup && FourOwnedBy(owner + j, m)) {
-                const BoardRun board = readBoard(m);
-                const BoardLanes<kRotation, kTilt, kOffsetU, kOffsetV> lanes(
-                    board, CentreLanes(boards, m));
-                float low = 0.0f;
-                if (MapFour<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(
-                        verts, j, board, lanes, frameLanes, frame, low)) {
-                    j += 4;
-                    // Lowered only below 0; a group's lowest height is the least of its runs'.
-                    if (low < 0.0f && low < lowest[m]) {
-                        lowest[m] = low;
-                        anyBelow = true;
-                    }
-                    continue;
-                }
-            }
+        if (frame.fourVertices) {
+            j = MapQuads<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(
+                verts, j, n, owner, state, boards, frame, lowest, anyBelow);
+            if (j == n) break;
         }
         // A run of one board's vertices, of any length.
         const std::uint32_t m = owner[j];
