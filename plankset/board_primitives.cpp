@@ -81,15 +81,6 @@ JitterBounds MakeJitterBounds(const JitterParams& p, float allowanceX, float all
     return b;
 }
 
-DWORD AddQuadBoard(MeshDelta& edit, const Point3& p0, const Point3& p1, const Point3& p2,
-                   const Point3& p3, int board) {
-    const Point3 corners[4] = {p0, p1, p2, p3};
-    DWORD v = edit.VCreate(corners, 4, nullptr, nullptr);
-    const DWORD quad[4] = {v, v + 1, v + 2, v + 3};
-    edit.FCreateQuad(quad, 0, static_cast<MtlID>(board), -1);
-    return v;
-}
-
 DWORD AddHexagonBoard(Mesh& mesh, const Point3 p[6], int board) {
     // The vertices must be in the mesh before the polygon is made over them: two edits.
     DWORD v;

@@ -95,8 +95,15 @@ inline Jitter DrawBoardJitter(const JitterBounds& bounds) {
 
 // Creates a quad board on the edit: vertices p0..p3 and its two triangles with material id
 // board (truncated to 16 bits). Returns the index of p0. No draw.
-DWORD AddQuadBoard(MeshDelta& edit, const Point3& p0, const Point3& p1, const Point3& p2,
-                   const Point3& p3, int board);
+// Inline: one call per board, whose corners are then written straight into the array passed on.
+inline DWORD AddQuadBoard(MeshDelta& edit, const Point3& p0, const Point3& p1, const Point3& p2,
+                          const Point3& p3, int board) {
+    const Point3 corners[4] = {p0, p1, p2, p3};
+    const DWORD v = edit.VCreate(corners, 4, nullptr, nullptr);
+    const DWORD quad[4] = {v, v + 1, v + 2, v + 3};
+    edit.FCreateQuad(quad, 0, static_cast<MtlID>(board), -1);
+    return v;
+}
 // Adds a hexagon board p[0..5] to the mesh at once. Returns the index of p[0]. No draw.
 DWORD AddHexagonBoard(Mesh& mesh, const Point3 p[6], int board);
 

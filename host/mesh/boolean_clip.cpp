@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,10 @@
 #include <numeric>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "host/mesh/outline.h"
 #include "host/mesh/piece_triangulator.h"
@@ -38,6 +43,22 @@ constexpr std::size_t kLeastMaxTiles = std::size_t{1} << 12;
 constexpr float kFarFactor = 2.0f;
 
 bool FiniteXY(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// FiniteXY of three points at once, from the bits: a float is infinite or no number exactly
+// when its exponent bits are all set.
+bool FiniteXY3(const Point3& a, const Point3& b, const Point3& c) {
+    constexpr std::uint32_t kExponent = 0x7f800000u;
+    const auto e = [](float v) { return std::bit_cast<std::uint32_t>(v) & kExponent; };
+    return std::max({e(a.x), e(a.y), e(b.x), e(b.y), e(c.x), e(c.y)}) != kExponent;
+}
+
+// FiniteXY of four points in a row.
+bool FiniteXY4(const Point3* p) {
+    constexpr std::uint32_t kExponent = 0x7f800000u;
+    const auto e = [](float v) { return std::bit_cast<std::uint32_t>(v) & kExponent; };
+    return std::max({e(p[0].x), e(p[0].y), e(p[1].x), e(p[1].y), e(p[2].x), e(p[2].y), e(p[3].x),
+                     e(p[3].y)}) != kExponent;
+}
 
 // Whether the face's corners exist and have finite x and y.
 bool UsableCorners(const FlatMesh& m, const Face& f) {
@@ -97,6 +118,9 @@ struct Piece {
     MtlID mat = 0;
     enum class Fate : std::uint8_t { kDropped, kWhole, kCut } fate = Fate::kDropped;
     float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;  // the box of its corners
+    // Its vertices when pieces were found by ranges: firstVert, firstVert + 1, ... in the order
+    // its faces first use them.
+    std::uint32_t firstVert = 0, vertCount = 0;
 };
 
 // A piece that may cross the base's outline, with the tile that holds its box's centre.
@@ -129,12 +153,20 @@ class FlatIntersection {
     bool Run(Mesh& result);
 
   private:
+    // The base's extent; false when the base has no usable face or no size.
     bool FindExtent();
+    void FindUsableBoardFaces();
     // The piece's face as grid triangles (counter-clockwise, appended to corners); a face that
     // reaches beyond the square of side 2 far is first cut down to it.
     void AddGridTriangles(const Face& f);
     void BuildBase();
     void BuildPieces();
+    // The pieces in one pass without a table per vertex, for the layout the floor's patterns
+    // make: every face usable, a board's faces one after another with its attributes, its
+    // vertices a range of indices of its own that its faces use first in increasing order
+    // (the first face's three corners the range's start). The same pieces as the general way;
+    // false, with pieces to be built again, for any other layout.
+    bool BuildPiecesByRanges();
     // The pieces in one pass where every board's faces follow one another, no face joins two
     // boards, and a board's faces share their attributes: the common layout, and the same
     // pieces the general way finds. False, with pieces to be built again, otherwise.
@@ -158,10 +190,9 @@ class FlatIntersection {
     // The box of the piece's corners on the grid, cut down to the square of side 2 far
     // (rounding keeps the order of coordinates).
     GridRect GridBox(const Piece& p) const {
-        return GridRect{grid.ToGrid(Near(p.x0)), grid.ToGrid(Near(p.y0)), grid.ToGrid(Near(p.x1)),
-                        grid.ToGrid(Near(p.y1))};
+        const float box[4] = {p.x0, p.y0, p.x1, p.y1};
+        return grid.ToGridClamped(box, far);
     }
-    float Near(float v) const { return std::clamp(v, -far, far); }
     bool IsFar(const Point3& p) const { return std::fabs(p.x) > far || std::fabs(p.y) > far; }
     IntPoint GridPoint(DWORD v) const { return grid.ToGrid(boards.verts[v].x, boards.verts[v].y); }
 
@@ -182,6 +213,7 @@ class FlatIntersection {
     std::vector<std::uint8_t> usableBoardFace;
     std::vector<Piece> pieces;
     bool facesInRuns = true;
+    bool piecesByRanges = false;
     std::vector<int> pieceFaces;
     std::vector<GridRect> pieceBoxes;  // by piece, from TileSize
     // One entry per board vertex: the union-find while pieces are built, then the vertices'
@@ -206,23 +238,8 @@ class FlatIntersection {
 };
 
 bool FlatIntersection::FindExtent() {
-    usableBoardFace.assign(boards.faces.size(), 0);
     float m = 0.0f;
-    bool anyBoard = false, anyBase = false;
-    const std::size_t boardVerts = boards.verts.size();
-    for (std::size_t i = 0; i < boards.faces.size(); ++i) {
-        // UsableCorners, written out for the many board faces.
-        const Face& f = boards.faces[i];
-        if (f.v[0] >= boardVerts || f.v[1] >= boardVerts || f.v[2] >= boardVerts) continue;
-        const Point3& a = boards.verts[f.v[0]];
-        const Point3& b = boards.verts[f.v[1]];
-        const Point3& c = boards.verts[f.v[2]];
-        if (!(FiniteXY(a) && FiniteXY(b) && FiniteXY(c))) continue;
-        // A board face of no area covers nothing.
-        if (Area2(a, b, c) == 0.0) continue;
-        usableBoardFace[i] = 1;
-        anyBoard = true;
-    }
+    bool anyBase = false;
     // Only the base sets the grid: what is kept lies over it, and boards far larger than the
     // base (a length of 1e9 over a room of 5000) would otherwise coarsen the grid until rows of
     // boards narrower than its unit vanish.
@@ -237,7 +254,25 @@ bool FlatIntersection::FindExtent() {
     // Beyond the largest float every board is near.
     far = m * kFarFactor;
     if (!std::isfinite(far)) far = std::numeric_limits<float>::max();
-    return anyBoard && anyBase && m > 0.0f;
+    return anyBase && m > 0.0f;
+}
+
+// Whether a board face's corners exist, are finite in x and y, and span some area.
+bool UsableBoardFace(const FlatMesh& boards, const Face& f) {
+    const std::size_t boardVerts = boards.verts.size();
+    if (f.v[0] >= boardVerts || f.v[1] >= boardVerts || f.v[2] >= boardVerts) return false;
+    const Point3& a = boards.verts[f.v[0]];
+    const Point3& b = boards.verts[f.v[1]];
+    const Point3& c = boards.verts[f.v[2]];
+    if (!FiniteXY3(a, b, c)) return false;
+    // A board face of no area covers nothing.
+    return Area2(a, b, c) != 0.0;
+}
+
+void FlatIntersection::FindUsableBoardFaces() {
+    usableBoardFace.resize(boards.faces.size());
+    for (std::size_t i = 0; i < boards.faces.size(); ++i)
+        usableBoardFace[i] = UsableBoardFace(boards, boards.faces[i]) ? 1 : 0;
 }
 
 void FlatIntersection::BuildBase() {
@@ -288,6 +323,114 @@ void FlatIntersection::BuildBase() {
     baseLoops = OutlineOfTriangles(points, triangles);
 }
 
+bool FlatIntersection::BuildPiecesByRanges() {
+    const std::size_t nf = boards.faces.size();
+    const std::size_t nv = boards.verts.size();
+    const Face* const faces = boards.faces.data();
+    const Point3* const verts = boards.verts.data();
+    pieces.reserve(nf / 2 + 1);
+    // The current piece, kept here until the next one starts: its vertices are lo, lo + 1, ...,
+    // next - 1, and next is above every vertex any piece has used so far.
+    DWORD lo = 0, next = 0;
+    Piece cur;
+    bool any = false;
+    auto startPiece = [&](const Face& f, std::size_t at) {
+        if (any) {
+            cur.vertCount = next - lo;
+            pieces.push_back(cur);
+        }
+        any = true;
+        cur = Piece{};
+        cur.firstFace = static_cast<std::uint32_t>(at);
+        cur.mat = f.getMatID();
+        cur.smGroup = f.smGroup;
+        cur.firstVert = lo = f.v[0];
+        const Point3& q = verts[lo];
+        cur.x0 = cur.x1 = q.x;
+        cur.y0 = cur.y1 = q.y;
+    };
+    auto addToBox = [&](const Point3& q) {
+        cur.x0 = std::min(cur.x0, q.x);
+        cur.x1 = std::max(cur.x1, q.x);
+        cur.y0 = std::min(cur.y0, q.y);
+        cur.y1 = std::max(cur.y1, q.y);
+    };
+    for (std::size_t i = 0; i < nf; ++i) {
+        const Face& f = faces[i];
+        const DWORD a = f.v[0], b = f.v[1], c = f.v[2];
+        // A quad board as the patterns make one, (a, a+1, a+2) and (a, a+2, a+3) on new
+        // vertices: both faces at once, with the same outcome as one by one.
+        if (i + 1 < nf && a >= next && static_cast<std::size_t>(a) + 3 < nv && b == a + 1 &&
+            c == a + 2) {
+            const Face& g = faces[i + 1];
+            const Point3* q = verts + a;
+            if (g.v[0] == a && g.v[1] == a + 2 && g.v[2] == a + 3 && g.getMatID() == f.getMatID() &&
+                g.smGroup == f.smGroup && FiniteXY4(q) && Area2(q[0], q[1], q[2]) != 0.0 &&
+                Area2(q[0], q[2], q[3]) != 0.0) {
+                startPiece(f, i);
+                next = a + 4;
+                cur.faceCount = 2;
+                // The box over the corners in the order the faces first use them; a corner
+                // met again changes no bound.
+#if defined(__SSE2__)
+                // x and y side by side; minps(q, box) and maxps(q, box) keep the box on ties,
+                // as std::min(box, q) and std::max(box, q) do.
+                const auto xy = [](const Point3& p) { return _mm_setr_ps(p.x, p.y, 0.0f, 0.0f); };
+                __m128 low = xy(q[0]), high = low;
+                for (int k = 1; k < 4; ++k) {
+                    low = _mm_min_ps(xy(q[k]), low);
+                    high = _mm_max_ps(xy(q[k]), high);
+                }
+                alignas(16) float lowOut[4], highOut[4];
+                _mm_store_ps(lowOut, low);
+                _mm_store_ps(highOut, high);
+                cur.x0 = lowOut[0];
+                cur.y0 = lowOut[1];
+                cur.x1 = highOut[0];
+                cur.y1 = highOut[1];
+#else
+                addToBox(q[1]);
+                addToBox(q[2]);
+                addToBox(q[3]);
+#endif
+                ++i;
+                continue;
+            }
+        }
+        if (a >= nv || b >= nv || c >= nv) return false;
+        const Point3& pa = verts[a];
+        const Point3& pb = verts[b];
+        const Point3& pc = verts[c];
+        if (!FiniteXY3(pa, pb, pc) || Area2(pa, pb, pc) == 0.0) return false;
+        if (std::min({a, b, c}) >= next) {
+            // No corner seen before: a new board, starting its range.
+            if (b != a + 1 || c != a + 2) return false;
+            startPiece(f, i);
+            next = a + 3;
+        } else {
+            // A face of the current board: corners in its range, or the next ones in order.
+            if (cur.mat != f.getMatID() || cur.smGroup != f.smGroup) return false;
+            for (DWORD v : f.v) {
+                if (v < lo) return false;
+                if (v >= next) {
+                    if (v != next) return false;
+                    ++next;
+                }
+            }
+        }
+        ++cur.faceCount;
+        addToBox(pa);
+        addToBox(pb);
+        addToBox(pc);
+    }
+    if (any) {
+        cur.vertCount = next - lo;
+        pieces.push_back(cur);
+    }
+    piecesByRanges = true;
+    return true;
+}
+
 bool FlatIntersection::BuildPiecesInRuns() {
     const std::size_t nf = boards.faces.size();
     std::vector<int>& label = perVertex;  // the piece of each vertex met so far
@@ -336,6 +479,9 @@ bool FlatIntersection::BuildPiecesInRuns() {
 }
 
 void FlatIntersection::BuildPieces() {
+    if (BuildPiecesByRanges()) return;
+    pieces.clear();
+    FindUsableBoardFaces();
     if (BuildPiecesInRuns()) return;
     pieces.clear();
     const std::size_t nv = boards.verts.size();
@@ -550,7 +696,7 @@ void FlatIntersection::ClipPiece(Piece& piece, const GridRect& box, const Paths&
     // outline; a straight run of the base's outline along it cuts it without the clipper.
     GridRect rect;
     const bool isRect = TrianglesFormRect(corners.data(), triangleCount, rect);
-    outline.clear();
+    // outline is set below wherever it is used; its paths keep their storage between boards.
     if (!isRect) {
         OutlineOfFewTriangles(corners.data(), triangleCount, outline);
         if (outline.empty()) return;
@@ -583,7 +729,7 @@ void FlatIntersection::ClipPiece(Piece& piece, const GridRect& box, const Paths&
                 return;
             case RectCut::kPart:
                 piecePolys.Clear();
-                if (!triangulator.Add(RectContour(kept), {}, piecePolys)) failed = true;
+                AddRectTriangles(kept, piecePolys);
                 KeepCut(piece);
                 return;
             case RectCut::kUnsure:
@@ -763,7 +909,9 @@ void FlatIntersection::Assemble(Mesh& result) {
         if (piece.fate == Piece::Fate::kCut) faceCount += cuts[piece.cut].triangleCount;
     }
     std::vector<int>& outIndex = perVertex;
-    outIndex.assign(boards.verts.size(), -1);
+    // Pieces found by ranges share no vertex, and a whole one numbers its range in order: only
+    // the cut pieces look their vertices up.
+    if (!piecesByRanges || !cuts.empty()) outIndex.assign(boards.verts.size(), -1);
     // Room for every board vertex and cut point; what is not used is cut off at the end.
     result.verts.resize(boards.verts.size() + cutPoints.size());
     result.faces.resize(faceCount);
@@ -780,8 +928,39 @@ void FlatIntersection::Assemble(Mesh& result) {
         return static_cast<DWORD>(index[v]);
     };
     std::vector<DWORD> cutOut;
-    for (const Piece& piece : pieces) {
-        if (piece.fate == Piece::Fate::kWhole) {
+    const std::size_t pieceCount = pieces.size();
+    for (std::size_t p = 0; p < pieceCount; ++p) {
+        const Piece& piece = pieces[p];
+        if (piece.fate == Piece::Fate::kWhole && piecesByRanges) {
+            // Whole pieces that follow one another in both vertices and faces go in one block:
+            // their vertices in order, their faces shifted alike.
+            std::uint32_t blockVerts = piece.vertCount, blockFaces = piece.faceCount;
+            while (p + 1 < pieceCount) {
+                const Piece& nextPiece = pieces[p + 1];
+                if (nextPiece.fate != Piece::Fate::kWhole ||
+                    nextPiece.firstVert != piece.firstVert + blockVerts ||
+                    nextPiece.firstFace != piece.firstFace + blockFaces) {
+                    break;
+                }
+                blockVerts += nextPiece.vertCount;
+                blockFaces += nextPiece.faceCount;
+                ++p;
+            }
+            const auto shift = static_cast<DWORD>(vertCount) - piece.firstVert;
+            const Point3* __restrict in = from + piece.firstVert;
+            Point3* __restrict out = verts + vertCount;
+            // Copied as a block, then laid flat: cheaper than building each vertex.
+            std::copy_n(in, blockVerts, out);
+            for (std::uint32_t k = 0; k < blockVerts; ++k) out[k].z = 0.0f;
+            vertCount += static_cast<int>(blockVerts);
+            const Face* __restrict inFaces = boards.faces.data() + piece.firstFace;
+            Face* __restrict outFaces = face;
+            for (std::uint32_t k = 0; k < blockFaces; ++k) {
+                outFaces[k] = inFaces[k];
+                for (DWORD& v : outFaces[k].v) v += shift;
+            }
+            face += blockFaces;
+        } else if (piece.fate == Piece::Fate::kWhole) {
             for (std::uint32_t k = 0; k < piece.faceCount; ++k, ++face) {
                 *face = boards.faces[FaceOf(piece, k)];
                 for (DWORD& v : face->v) v = number(v);

@@ -330,12 +330,28 @@ TVFace* Mesh::mapFaces(int mp) { return mapSupport(mp) ? maps[ToSize(mp)].tf.dat
 void Mesh::DeleteIsoVerts() {
     const std::size_t numVerts = verts.size();
     std::vector<char> used(numVerts, 0);
-    for (const Face& face : faces) {
-        assert(face.v[0] < numVerts && face.v[1] < numVerts && face.v[2] < numVerts &&
+    char* const mark = used.data();
+    const Face* at = faces.data();
+    const Face* const end = at + faces.size();
+    // Two faces a round: a finished board has many faces, and the loop's own steps are a
+    // good part of the work.
+    for (; end - at >= 2; at += 2) {
+        assert(at[0].v[0] < numVerts && at[0].v[1] < numVerts && at[0].v[2] < numVerts &&
+               at[1].v[0] < numVerts && at[1].v[1] < numVerts && at[1].v[2] < numVerts &&
                "face refers to a missing vertex");
-        used[face.v[0]] = 1;
-        used[face.v[1]] = 1;
-        used[face.v[2]] = 1;
+        mark[at[0].v[0]] = 1;
+        mark[at[0].v[1]] = 1;
+        mark[at[0].v[2]] = 1;
+        mark[at[1].v[0]] = 1;
+        mark[at[1].v[1]] = 1;
+        mark[at[1].v[2]] = 1;
+    }
+    if (at != end) {
+        assert(at->v[0] < numVerts && at->v[1] < numVerts && at->v[2] < numVerts &&
+               "face refers to a missing vertex");
+        mark[at->v[0]] = 1;
+        mark[at->v[1]] = 1;
+        mark[at->v[2]] = 1;
     }
     // Nothing isolated: the common case, looked for a block of bytes at a time.
     if (numVerts == 0 || !std::memchr(used.data(), 0, numVerts)) return;

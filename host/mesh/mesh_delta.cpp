@@ -123,18 +123,13 @@ DWORD MeshDelta::VCreate(const Point3* p, int num, BitArray* /*sel*/, void* /*vd
 
 void MeshDelta::FCreateQuad(const DWORD* v, DWORD smG, MtlID matID, int orig) {
     // The diagonal v0-v2 is the hidden edge of both triangles.
-    Face a{};
-    a.setVerts(v[0], v[1], v[2]);
-    a.setEdgeVisFlags(1, 1, 0);
-    Face b{};
-    b.setVerts(v[0], v[2], v[3]);
-    b.setEdgeVisFlags(0, 1, 1);
-    for (Face* f : {&a, &b}) {
-        f->setSmGroup(smG);
-        f->setMatID(matID);
-        if (orig >= 0) attrSources.emplace_back(CreatedFaces(), orig);
-        fCreate.push_back(*f);
-    }
+    const DWORD mat = static_cast<DWORD>(matID) << FACE_MATID_SHIFT;
+    const Face a{{v[0], v[1], v[2]}, smG, mat | EDGE_A | EDGE_B};
+    const Face b{{v[0], v[2], v[3]}, smG, mat | EDGE_B | EDGE_C};
+    if (orig >= 0) attrSources.emplace_back(CreatedFaces(), orig);
+    fCreate.push_back(a);
+    if (orig >= 0) attrSources.emplace_back(CreatedFaces(), orig);
+    fCreate.push_back(b);
 }
 
 void MeshDelta::FCreate(const Face& f) { fCreate.push_back(f); }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "testing/fp_trap.h"
@@ -241,6 +242,32 @@ TEST(Mesh, DeleteIsoVertsRenumbersFaces) {
     loose.DeleteIsoVerts();
     EXPECT_EQ(loose.getNumVerts(), 0);
     EXPECT_EQ(loose.VertSel().GetSize(), 0);
+}
+
+// Every corner of every face counts as a use, whatever the face count: one to five faces of
+// a fan, each corner in turn the only use of a vertex of its own.
+TEST(Mesh, DeleteIsoVertsSeesEveryCornerOfEveryFace) {
+    for (int faceCount = 1; faceCount <= 5; ++faceCount) {
+        for (int face = 0; face < faceCount; ++face) {
+            for (int corner = 0; corner < 3; ++corner) {
+                // Faces (0, 1, 2) over vertices 0..2; the corner looked at gets vertex 3 alone.
+                Mesh m;
+                m.setNumVerts(4);
+                for (int i = 0; i < 4; ++i) m.setVert(i, Point3(static_cast<float>(i), 1.0f, 0.0f));
+                m.setNumFaces(faceCount);
+                for (Face& f : m.faces) f.setVerts(0, 1, 2);
+                m.faces[static_cast<std::size_t>(face)].v[corner] = 3;
+                m.DeleteIsoVerts();
+                const std::string at = std::to_string(faceCount) + " faces, face " +
+                                       std::to_string(face) + " corner " + std::to_string(corner);
+                // Only with one face does the replaced vertex lose its last use.
+                const int kept = faceCount == 1 ? 3 : 4;
+                ASSERT_EQ(m.getNumVerts(), kept) << at;
+                EXPECT_EQ(m.getVert(m.faces[static_cast<std::size_t>(face)].v[corner]).x, 3.0f)
+                    << at;
+            }
+        }
+    }
 }
 
 TEST(Mesh, MakeMapPlanarSpansTheBox) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <numbers>
@@ -844,6 +845,129 @@ TEST(MNMeshBoolean, BoardsInRunsGiveWhatTheGeneralWayGives) {
         const Mesh fast = Intersect(boards, base);
         EXPECT_GT(fast.getNumFaces(), 8) << c.name;
         EXPECT_TRUE(SameBits(fast, Intersect(general, base))) << c.name;
+    }
+}
+
+// The same boards with their vertices renumbered: vertex v goes to to[v] in a mesh of count
+// vertices (the rest unused, at no number).
+Mesh Renumbered(const Mesh& m, const std::vector<DWORD>& to, std::size_t count) {
+    Mesh out = m;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    out.setNumVerts(static_cast<int>(count));
+    std::fill(out.verts.begin(), out.verts.end(), Point3(nan, nan, nan));
+    for (std::size_t v = 0; v < m.verts.size(); ++v) out.verts[to[v]] = m.verts[v];
+    for (Face& f : out.faces) {
+        for (DWORD& v : f.v) v = to[v];
+    }
+    return out;
+}
+
+// Boards whose vertices are ranges of their own, first used in order (as the patterns make
+// them), are found and written by ranges; every other layout goes the former ways. Each layout
+// must give what the general way gives, bit for bit: the general way is forced as above, by a
+// face of no area slipped between the last board's faces.
+struct RangeLayout {
+    std::string name;
+    std::function<void(Mesh&)> arrange;  // changes the boards' plain layout
+};
+
+TEST(MNMeshBoolean, BoardsByRangesGiveWhatTheGeneralWayGives) {
+    const Base base = LWithHoles(2.0);
+    for (const double angle : {0.0, 0.3}) {
+        std::vector<Poly> boardPolys = BoardRows({5, 5}, 24.0, 2.0, 0.45, 0.05, angle, 0.2, 0.1);
+        // Boards of more than two faces: their later faces join the board one by one.
+        boardPolys.push_back(Hexagon({3.0, 3.0}, 0.4, 0.1));
+        boardPolys.push_back(Hexagon({20.0, 6.0}, 0.6, 0.0));
+        const Mesh plain = BoardMesh(boardPolys);
+        const std::size_t nv = plain.verts.size();
+        const std::size_t quads = boardPolys.size() - 2;
+        std::vector<RangeLayout> cases = {
+            {"as the patterns make them", [](Mesh&) {}},
+            {"a board's corners named from another one",
+             [](Mesh& m) {
+                 Face& f = m.faces[6];
+                 f.setVerts(f.v[1], f.v[2], f.v[0]);
+             }},
+            {"a quad's second face first", [](Mesh& m) { std::swap(m.faces[6], m.faces[7]); }},
+            {"each quad's faces with two material ids",
+             [quads](Mesh& m) {
+                 for (std::size_t q = 0; q < quads; ++q) m.faces[2 * q + 1].setMatID(9999);
+             }},
+            {"each quad's faces with two smoothing groups",
+             [quads](Mesh& m) {
+                 for (std::size_t q = 0; q < quads; ++q) m.faces[2 * q + 1].setSmGroup(1u << 31);
+             }},
+            {"a corner's z at no number, which is not looked at",
+             [](Mesh& m) { m.verts[13].z = std::numeric_limits<float>::infinity(); }},
+            {"a quad's face of no area",
+             [](Mesh& m) { m.verts[14] = m.verts[12] + (m.verts[13] - m.verts[12]) * 0.5f; }},
+            {"a face whose corner is missing",
+             [](Mesh& m) { m.faces[7].v[2] = static_cast<DWORD>(m.verts.size()); }},
+            {"a face joining two boards", [](Mesh& m) { m.faces[7].v[2] = 1; }},
+        };
+        // Each corner of a board over the base at no number in x or y: its faces are left out.
+        std::size_t middle = 0;  // the first vertex of a board well inside the base
+        while (middle / 4 + 1 < quads &&
+               !std::all_of(boardPolys[middle / 4].begin(), boardPolys[middle / 4].end(),
+                            [](const Vec& v) { return v.x > 1 && v.x < 7 && v.y > 1 && v.y < 7; }))
+            middle += 4;
+        for (std::size_t k = 0; k < 4; ++k) {
+            for (const bool inX : {true, false}) {
+                cases.push_back(
+                    {"corner " + std::to_string(k) + (inX ? " x" : " y") + " at no number",
+                     [middle, k, inX](Mesh& m) {
+                         Point3& p = m.verts[middle + k];
+                         (inX ? p.x : p.y) = std::numeric_limits<float>::quiet_NaN();
+                     }});
+            }
+        }
+        // Renumberings of the vertices.
+        auto renumber = [&](auto&& to, std::size_t count) {
+            return [to, count](Mesh& m) {
+                std::vector<DWORD> map(m.verts.size());
+                for (std::size_t v = 0; v < map.size(); ++v) map[v] = to(static_cast<DWORD>(v));
+                m = Renumbered(m, map, count);
+            };
+        };
+        cases.push_back(
+            {"an unused vertex after every third board",
+             renumber([quads](DWORD v) { return v + std::min<DWORD>(v / 4, quads) / 3 + 1; },
+                      nv + quads / 3 + 1)});
+        cases.push_back({"the quads' vertex ranges in reverse order",
+                         renumber(
+                             [quads](DWORD v) {
+                                 const DWORD b = v / 4;
+                                 return b < quads ? static_cast<DWORD>(4 * (quads - 1 - b) + v % 4)
+                                                  : v;
+                             },
+                             nv)});
+        cases.push_back(
+            {"each quad's corners turned one on",
+             renumber([quads](DWORD v) { return v / 4 < quads ? 4 * (v / 4) + (v + 1) % 4 : v; },
+                      nv)});
+        cases.push_back({"each quad's second and third corners swapped in number",
+                         renumber(
+                             [quads](DWORD v) {
+                                 const DWORD k = v % 4;
+                                 return v / 4 < quads && (k == 1 || k == 2) ? v - k + 3 - k : v;
+                             },
+                             nv)});
+        for (const RangeLayout& c : cases) {
+            Mesh boards = plain;
+            c.arrange(boards);
+            Mesh general = boards;
+            Face flat = general.faces.back();
+            flat.setVerts(flat.v[0], flat.v[0], flat.v[1]);
+            general.faces.insert(general.faces.end() - 1, flat);
+            general.setNumFaces(static_cast<int>(general.faces.size()), true);
+
+            const Mesh fast = Intersect(boards, BaseMesh(base));
+            // Boards kept whole, cut and dropped.
+            EXPECT_GT(fast.getNumFaces(), 100) << c.name;
+            EXPECT_LT(fast.getNumFaces(), boards.getNumFaces()) << c.name;
+            EXPECT_TRUE(SameBits(fast, Intersect(general, BaseMesh(base))))
+                << c.name << " at " << angle;
+        }
     }
 }
 

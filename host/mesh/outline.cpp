@@ -99,8 +99,7 @@ void OutlineOfFewTriangles(const IntPoint* corners, int triangleCount, Paths& ou
             ids[i] = static_cast<int>(
                 std::lower_bound(points.begin(), points.end(), corners[i], less) - points.begin());
         }
-        Paths loops = OutlineOfTriangles(points, ids);
-        for (Path& loop : loops) out.push_back(std::move(loop));
+        out = OutlineOfTriangles(points, ids);
         return;
     }
     struct Edge {
@@ -123,11 +122,16 @@ void OutlineOfFewTriangles(const IntPoint* corners, int triangleCount, Paths& ou
             if (f.alive && f.a == e.b && f.b == e.a) e.alive = f.alive = false;
         }
     }
+    // The loops go into out's paths in turn, whose storage is kept from call to call.
+    std::size_t used = 0;
     for (int i = 0; i < n; ++i) {
         Edge& e = edges[static_cast<std::size_t>(i)];
         if (!e.alive) continue;
         e.alive = false;
-        Path loop{e.a};
+        if (used == out.size()) out.emplace_back();
+        Path& loop = out[used];
+        loop.clear();
+        loop.push_back(e.a);
         IntPoint at = e.b;
         bool closed = true;
         while (at != e.a) {
@@ -145,8 +149,9 @@ void OutlineOfFewTriangles(const IntPoint* corners, int triangleCount, Paths& ou
             edges[static_cast<std::size_t>(next)].alive = false;
             at = edges[static_cast<std::size_t>(next)].b;
         }
-        if (closed && loop.size() >= 3) out.push_back(std::move(loop));
+        if (closed && loop.size() >= 3) ++used;
     }
+    out.resize(used);
 }
 
 namespace {
@@ -276,8 +281,10 @@ bool TrianglesFormRect(const IntPoint* corners, int triangleCount, GridRect& rec
         if (!(atX0 || atX1) || !(atY0 || atY1)) return false;
         seen[k / 3] |= 1u << ((atX1 ? 1 : 0) | (atY1 ? 2 : 0));
     }
-    // Three distinct corners of four each (a positive area rules out a repeated one).
-    if (__builtin_popcount(seen[0]) != 3 || __builtin_popcount(seen[1]) != 3) return false;
+    // Three distinct corners of four each (a positive area rules out a repeated one): a set of
+    // four bits less one.
+    const auto threeOfFour = [](unsigned s) { return s == 7u || s == 11u || s == 13u || s == 14u; };
+    if (!threeOfFour(seen[0]) || !threeOfFour(seen[1])) return false;
     const unsigned missing0 = static_cast<unsigned>(__builtin_ctz(~seen[0] & 0xFu));
     const unsigned missing1 = static_cast<unsigned>(__builtin_ctz(~seen[1] & 0xFu));
     if ((missing0 ^ missing1) != 3) return false;

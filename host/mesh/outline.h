@@ -7,10 +7,15 @@
 // themselves.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <polyclipping/clipper.hpp>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace meshbool {
 
@@ -63,6 +68,32 @@ class FloatGrid {
     }
     float ToFloat(cInt g) const { return static_cast<float>(static_cast<double>(g) * unit); }
     IntPoint ToGrid(float x, float y) const { return IntPoint(ToGrid(x), ToGrid(y)); }
+    // The box {x0, y0, x1, y1}, each clamped to [-limit, limit] (limit > 0, and the clamped
+    // values within 2^31 grid units), on the grid: what ToGrid(std::clamp(v, -limit, limit))
+    // gives for each, four at a time where the machine has SSE2.
+    GridRect ToGridClamped(const float (&box)[4], float limit) const {
+#if defined(__SSE2__)
+        const __m128 v = _mm_loadu_ps(box);
+        // For a limit above 0 these give std::clamp's value and bits (-0 stays -0).
+        const __m128 c = _mm_min_ps(_mm_max_ps(v, _mm_set1_ps(-limit)), _mm_set1_ps(limit));
+        const __m128d scale = _mm_set1_pd(toGrid);
+        const __m128d signBit = _mm_set1_pd(-0.0);
+        const __m128d half = _mm_set1_pd(0.5);
+        // g + 0.5 with 0.5 taking g's sign: the same sum as ToGrid's for every g but -0, whose
+        // sum -0.5 truncates to the same 0.
+        const auto round = [&](__m128 pair) {
+            const __m128d g = _mm_mul_pd(_mm_cvtps_pd(pair), scale);
+            return _mm_cvttpd_epi32(_mm_add_pd(g, _mm_or_pd(_mm_and_pd(g, signBit), half)));
+        };
+        alignas(16) std::int32_t low[4], high[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(low), round(c));
+        _mm_store_si128(reinterpret_cast<__m128i*>(high), round(_mm_movehl_ps(c, c)));
+        return GridRect{low[0], low[1], high[0], high[1]};
+#else
+        const auto at = [&](float v) { return ToGrid(std::clamp(v, -limit, limit)); };
+        return GridRect{at(box[0]), at(box[1]), at(box[2]), at(box[3])};
+#endif
+    }
 
   private:
     double toGrid = 1.0;  // grid units per scene unit, a power of two
@@ -82,7 +113,7 @@ inline std::int64_t Cross(const IntPoint& o, const IntPoint& a, const IntPoint& 
 Paths OutlineOfTriangles(const std::vector<IntPoint>& points, const std::vector<int>& triangles);
 
 // The same for a few triangles given by their corners (three per triangle, counter-clockwise,
-// positive area), without building ids; appends the loops to out.
+// positive area), without building ids; sets out to the loops, reusing its paths' storage.
 void OutlineOfFewTriangles(const IntPoint* corners, int triangleCount, Paths& out);
 
 // Replaces every part of the loops that lies wholly outside rect by a short detour just outside

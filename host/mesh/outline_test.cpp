@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host/mesh/piece_triangulator.h"
+
 namespace meshbool {
 namespace {
 
@@ -40,6 +42,90 @@ TEST(TrianglesFormRect, OnlyTheTwoHalvesOfOneRectangle) {
             EXPECT_EQ(rect.y0, 0) << rc.name;
             EXPECT_EQ(rect.x1, 4) << rc.name;
             EXPECT_EQ(rect.y1, 3) << rc.name;
+        }
+    }
+}
+
+// A box put on the grid four values at a time is what ToGrid of each clamped value gives: at
+// zeros of either sign, halves of a unit either way, the limit and beyond, and at random.
+TEST(FloatGrid, ToGridClampedIsToGridOfEachClampedValue) {
+    std::mt19937 rng(7);
+    for (const float extent : {1.0f, 5000.0f, 3.0e-20f, 1.0e30f}) {
+        const FloatGrid grid(extent);
+        const float limit = extent * 2.0f;
+        const float unit = grid.ToFloat(1);
+        std::vector<float> values = {0.0f,          -0.0f,          unit * 0.5f,  -unit * 0.5f,
+                                     unit * 1.5f,   -unit * 1.5f,   unit * 0.25f, -unit * 0.75f,
+                                     limit,         -limit,         limit * 1.5f, -limit * 4.0f,
+                                     extent * 0.3f, -extent * 0.7f, unit,         -unit};
+        std::uniform_real_distribution<float> anywhere(-limit * 1.2f, limit * 1.2f);
+        for (int k = 0; k < 400; ++k) values.push_back(anywhere(rng));
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const float box[4] = {values[i], values[(i + 1) % values.size()],
+                                  values[(i + 5) % values.size()], values[(i + 7) % values.size()]};
+            const GridRect r = grid.ToGridClamped(box, limit);
+            const auto at = [&](float v) { return grid.ToGrid(std::clamp(v, -limit, limit)); };
+            EXPECT_EQ(r.x0, at(box[0])) << box[0] << " at " << extent;
+            EXPECT_EQ(r.y0, at(box[1])) << box[1] << " at " << extent;
+            EXPECT_EQ(r.x1, at(box[2])) << box[2] << " at " << extent;
+            EXPECT_EQ(r.y1, at(box[3])) << box[3] << " at " << extent;
+        }
+    }
+}
+
+// The outline of a few triangles replaces whatever the paths held before: the same loops as
+// into empty paths, whether they held fewer, as many or more loops, longer or shorter.
+TEST(OutlineOfFewTriangles, SetsThePathsWhateverTheyHeld) {
+    const IntPoint a(0, 0), b(4, 0), c(4, 3), d(0, 3), e(9, 0), f(12, 0), g(12, 5);
+    const std::vector<std::vector<IntPoint>> triangleSets = {
+        {a, b, c, a, c, d},           // one rectangle
+        {a, b, c, e, f, g},           // two apart
+        {a, b, c, a, c, d, e, f, g},  // a rectangle and a triangle apart
+        {a, b, c},                    // one triangle
+    };
+    const Paths before[] = {
+        {},
+        {Path(9, IntPoint(7, 7))},
+        {Path(2, IntPoint(1, 1)), Path(5, IntPoint(2, 2)), Path(3, IntPoint(3, 3))},
+    };
+    for (std::size_t t = 0; t < triangleSets.size(); ++t) {
+        const auto& corners = triangleSets[t];
+        const int count = static_cast<int>(corners.size() / 3);
+        Paths fresh;
+        OutlineOfFewTriangles(corners.data(), count, fresh);
+        ASSERT_FALSE(fresh.empty());
+        for (const Paths& held : before) {
+            Paths reused = held;
+            OutlineOfFewTriangles(corners.data(), count, reused);
+            EXPECT_EQ(reused, fresh) << "set " << t << ", " << held.size() << " loops held";
+        }
+    }
+}
+
+// The triangles of a kept rectangle, made directly, are what the triangulator makes of its ring:
+// the same points, triangles and outline sides, also into a piece that already holds points.
+TEST(AddRectTriangles, SameAsTheTriangulatorOfItsRing) {
+    const std::vector<GridRect> rects = {
+        {0, 0, 4, 3},
+        {-7, -9, -6, -8},
+        {-5, 2, 30, 3},
+        {-(cInt{1} << 25), -(cInt{1} << 25), cInt{1} << 25, 1},
+    };
+    PieceTriangulator triangulator;
+    for (const GridRect& r : rects) {
+        for (const bool prefilled : {false, true}) {
+            PieceTriangles direct, ring;
+            if (prefilled) {
+                for (PieceTriangles* p : {&direct, &ring}) {
+                    p->PointId(IntPoint(r.x0 - 1, r.y0));
+                    p->PointId(IntPoint(r.x0, r.y0));
+                }
+            }
+            AddRectTriangles(r, direct);
+            ASSERT_TRUE(triangulator.Add(RectContour(r), {}, ring));
+            EXPECT_EQ(direct.points, ring.points) << r.x0 << " " << prefilled;
+            EXPECT_EQ(direct.triangles, ring.triangles) << r.x0 << " " << prefilled;
+            EXPECT_EQ(direct.sidesOnOutline, ring.sidesOnOutline) << r.x0 << " " << prefilled;
         }
     }
 }

@@ -197,6 +197,17 @@ PieceTriangulator::~PieceTriangulator() {
     if (tess != nullptr) gluDeleteTess(tess);
 }
 
+void AddRectTriangles(const GridRect& r, PieceTriangles& piece) {
+    const int a = piece.PointId(IntPoint(r.x1, r.y1));
+    const int b = piece.PointId(IntPoint(r.x0, r.y1));
+    const int c = piece.PointId(IntPoint(r.x0, r.y0));
+    const int d = piece.PointId(IntPoint(r.x1, r.y0));
+    piece.triangles.push_back({a, b, c});
+    piece.sidesOnOutline.push_back(1u | 2u);
+    piece.triangles.push_back({a, c, d});
+    piece.sidesOnOutline.push_back(2u | 4u);
+}
+
 bool PieceTriangulator::Add(const Path& outer, const std::vector<const Path*>& holes,
                             PieceTriangles& piece) {
     if (holes.empty() && Convex(outer)) {

@@ -28,6 +28,10 @@ struct PieceTriangles {
     int PointId(const IntPoint& p);
 };
 
+// Adds the triangles PieceTriangulator::Add gives for the rectangle r (of positive area) as
+// RectContour gives it: the fan over its four corners, without building the ring.
+void AddRectTriangles(const GridRect& r, PieceTriangles& piece);
+
 class PieceTriangulator {
   public:
     PieceTriangulator();

@@ -103,26 +103,4 @@ void TileGrid::ClassifyByWinding(const Paths& loops) {
     }
 }
 
-TileGrid::State TileGrid::Classify(const GridRect& r) const {
-    const cInt gx1 = x0 + static_cast<cInt>(nx) * size - 1;
-    const cInt gy1 = y0 + static_cast<cInt>(ny) * size - 1;
-    if (r.x1 < x0 || r.y1 < y0 || r.x0 > gx1 || r.y0 > gy1) return kOutside;
-    // Beyond the grid lies nothing of the region.
-    bool anyOutside = r.x0 < x0 || r.y0 < y0 || r.x1 > gx1 || r.y1 > gy1;
-    bool anyInside = false;
-    const auto c0 = static_cast<std::size_t>(Column(r.x0));
-    const auto c1 = static_cast<std::size_t>(Column(r.x1)) + 1;
-    const auto r0 = static_cast<std::size_t>(Row(r.y0));
-    const auto r1 = static_cast<std::size_t>(Row(r.y1)) + 1;
-    const std::size_t stride = static_cast<std::size_t>(nx) + 1;
-    const std::uint64_t count = sums[r1 * stride + c1] - sums[r0 * stride + c1] -
-                                sums[r1 * stride + c0] + sums[r0 * stride + c0];
-    if (static_cast<std::uint32_t>(count) != 0) return kEdge;
-    const std::uint64_t inside = count >> 32;
-    anyInside = inside > 0;
-    if (inside < (c1 - c0) * (r1 - r0)) anyOutside = true;
-    if (anyInside && anyOutside) return kEdge;
-    return anyInside ? kInside : kOutside;
-}
-
 }  // namespace meshbool
