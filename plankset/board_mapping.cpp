@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -127,6 +128,10 @@ struct Four {
 };
 
 F4 Splat(float f) { return F4{f, f, f, f}; }
+// Constants as whole vectors, each loaded at once.
+constexpr F4 kZeros = {0.0f, 0.0f, 0.0f, 0.0f};
+constexpr F4 kHalves = {0.5f, 0.5f, 0.5f, 0.5f};
+constexpr F4 kOnes = {1.0f, 1.0f, 1.0f, 1.0f};
 
 #if defined(__SSE2__)
 bool AllLanes(I4 mask) { return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) == 0xF; }
@@ -229,9 +234,9 @@ struct BoardLanes {
     F4 tiltMin, tiltExtent, tiltAmount;
     TurnLanes unrotate, tilt, tiltBack;
 
-    explicit BoardLanes(const BoardRun& board) : cx(), cy(), cz(), centre() {
+    // c holds the board's centre in its first three lanes (the fourth is not read).
+    BoardLanes(const BoardRun& board, F4 c) : cx(), cy(), cz(), centre() {
         // The centre once in a vector, spread to the lanes by shuffles.
-        const F4 c = {board.centre.x, board.centre.y, board.centre.z, 0.0f};
         cx = __builtin_shuffle(c, I4{0, 0, 0, 0});
         cy = __builtin_shuffle(c, I4{1, 1, 1, 1});
         cz = __builtin_shuffle(c, I4{2, 2, 2, 2});
@@ -284,14 +289,14 @@ inline bool MapFour(Point3* verts, std::size_t j, const BoardRun& board,
     Four q = p;
     if constexpr (kRotation) q = lanes.unrotate(p);
 
-    F4 u = q.x / frameLanes.uScale + Splat(0.5f);
-    F4 v = q.y / frameLanes.vScale + Splat(0.5f);
-    if (board.flipsU) u = Splat(1.0f) - u;
-    if (board.flipsV) v = Splat(1.0f) - v;
+    F4 u = q.x / frameLanes.uScale + kHalves;
+    F4 v = q.y / frameLanes.vScale + kHalves;
+    if (board.flipsU) u = kOnes - u;
+    if (board.flipsV) v = kOnes - v;
     if constexpr (kOffsetU) u = u + lanes.uOffset;
     if constexpr (kOffsetV) v = v + lanes.vOffset;
-    u = NotFiniteLanes(u) ? Splat(0.5f) : u;
-    v = NotFiniteLanes(v) ? Splat(0.5f) : v;
+    u = NotFiniteLanes(u) ? kHalves : u;
+    v = NotFiniteLanes(v) ? kHalves : v;
     if (frame.mapVerts) {
         // Without the board's rotation q.z is p.z.
         F4 w = p.z;
@@ -321,7 +326,9 @@ inline bool MapFour(Point3* verts, std::size_t j, const BoardRun& board,
     // The lowest height as MapOne's comparisons find it: a lane's height replaces lowest only
     // when below it (no number never does), so each lane against lowest and then the lanes
     // among themselves give the same value (equal values other than zeros have equal bits, and
-    // a zero here is lowest's own +0).
+    // a zero here is lowest's own +0). lowest starts at 0 and only falls, so four heights none
+    // of which is below 0 leave it as it is (the common case: boards resting on the floor).
+    if (NoLane(z < kZeros)) return true;
     const F4 low = Splat(lowest);
     const F4 m1 = z < low ? z : low;
     const F4 m2 = __builtin_shuffle(m1, I4{2, 3, 2, 3});
@@ -388,37 +395,53 @@ __attribute__((noinline)) bool FindOwners(const Face* faces, std::size_t numFace
 
 // Map face i takes the corners of face i. Each face's first 16 bytes (its corners and smoothing
 // group) are copied at once, the extra 4 landing on the next map face's first corner, which is
-// written next; the last map face takes 12 bytes.
-void CopyCorners(const Face* faces, std::size_t numFaces, TVFace* mapFaces) {
+// written next; the last map face takes 12 bytes. Returns whether every corner is below
+// vertCount, found from the same 16 bytes (the smoothing group's lane is left out at the end).
+bool CopyCornersInRange(const Face* faces, std::size_t numFaces, TVFace* mapFaces,
+                        DWORD vertCount) {
     static_assert(sizeof(Face) == 20 && sizeof(TVFace) == 12 && offsetof(Face, v) == 0 &&
-                  offsetof(TVFace, t) == 0);
-    if (numFaces == 0) return;
+                  offsetof(TVFace, t) == 0 && sizeof(DWORD) == 4);
+    if (numFaces == 0) return true;
     const auto* in = reinterpret_cast<const unsigned char*>(faces);
     auto* out = reinterpret_cast<unsigned char*>(mapFaces);
+    // Unsigned comparison as signed on values with the top bit flipped (SSE2 has no other).
+    constexpr std::int32_t kTop = std::numeric_limits<std::int32_t>::min();
+    const std::int32_t biased = static_cast<std::int32_t>(vertCount) ^ kTop;
+    const I4 count = {biased, biased, biased, biased};
+    I4 below = {-1, -1, -1, -1};
+    const auto copy = [&](std::size_t i) {
+        I4 corners;
+        std::memcpy(&corners, in + 20 * i, 16);
+        below &= count > (corners ^ kTop);
+        std::memcpy(out + 12 * i, &corners, 16);
+    };
     std::size_t i = 0;
     for (; i + 5 <= numFaces; i += 4) {
-        std::memcpy(out + 12 * i, in + 20 * i, 16);
-        std::memcpy(out + 12 * i + 12, in + 20 * i + 20, 16);
-        std::memcpy(out + 12 * i + 24, in + 20 * i + 40, 16);
-        std::memcpy(out + 12 * i + 36, in + 20 * i + 60, 16);
+        copy(i);
+        copy(i + 1);
+        copy(i + 2);
+        copy(i + 3);
     }
-    for (; i + 1 < numFaces; ++i) std::memcpy(out + 12 * i, in + 20 * i, 16);
-    std::memcpy(out + 12 * (numFaces - 1), in + 20 * (numFaces - 1), 12);
+    for (; i + 1 < numFaces; ++i) copy(i);
+    const Face& last = faces[numFaces - 1];
+    std::memcpy(out + 12 * (numFaces - 1), last.v, 12);
+    return (below[0] & below[1] & below[2]) != 0 && last.v[0] < vertCount &&
+           last.v[1] < vertCount && last.v[2] < vertCount;
 }
 
 // The pass over the faces for the common case, where no vertex is held by two groups: then the
 // owner of a vertex is the one group that holds it. Owners and the used groups as FindOwners
-// gives them (the map faces are CopyCorners'). False, with owner and state partly written, when
-// a vertex turns out to be held by two groups or a corner dangles: FindOwners then starts over.
-// Not inlined, so that the loop keeps its values in registers.
-__attribute__((noinline)) bool FindOwnersApart(const Face* faces, const Face* end, DWORD vertCount,
+// gives them, for faces whose corners are all below the vertex count (CopyCornersInRange's
+// finding; the map faces are its copies). False, with owner and state partly written, when a
+// vertex turns out to be held by two groups: FindOwners then starts over. Not inlined, so that
+// the loop keeps its values in registers.
+__attribute__((noinline)) bool FindOwnersApart(const Face* faces, const Face* end,
                                                std::uint32_t numGroups, std::uint32_t* owner,
                                                unsigned char* state) {
     for (const Face* f = faces; f != end; ++f) {
         const std::uint32_t m = f->getMatID();
         if (m >= numGroups) continue;
         const DWORD a = f->v[0], b = f->v[1], c = f->v[2];
-        if (a >= vertCount || b >= vertCount || c >= vertCount) return false;
         // Each corner already the group's (most corners: a board's faces share its vertices)
         // or free, and then taken; the group is used from its first corner on.
         for (const DWORD v : {a, b, c}) {
@@ -442,29 +465,33 @@ struct Boards {
     const float* tiltExtents;
     const float* uOffsets;
     const float* vOffsets;
+    std::size_t count;  // entries of centres
 };
 
-// Positions and maps every vertex by its owner, noting each group's lowest height in lowest;
-// returns whether some group's lowest height fell below 0. A board's vertices lie in runs, so
-// the board's values are read once per run, and its vertices are taken four at a time while the
-// run holds four. The steps that take part are template arguments, so that the loops hold only
-// their work; the pass is chosen once per call.
-template <bool kDirection, bool kRotation, bool kTilt, bool kOffsetU, bool kOffsetV>
-bool MapVertices(Point3* verts, std::size_t n, const std::uint32_t* owner,
-                 const unsigned char* state, const Boards& boards, const MappingFrame& frame,
-                 float* lowest) {
-    const FrameLanes<kDirection> frameLanes(frame);
-    // The frames of the group whose vertices are being visited: made about once per board
-    // (again for each run of a group whose boards lie apart, with the same values).
+// Centre m in the first three lanes of a vector: one load where the next centre follows it (its
+// x lands in the fourth lane, which is not read).
+F4 CentreLanes(const Boards& boards, std::uint32_t m) {
+    if (m + 1 < boards.count) {
+        F4 c;
+        std::memcpy(&c, boards.centres + m, sizeof c);
+        return c;
+    }
+    const Point3& p = boards.centres[m];
+    return F4{p.x, p.y, p.z, 0.0f};
+}
+
+// A group's values as a run of its vertices reads them, and its frames, made when the group
+// differs from the last one read (about once per board; again for each run of a group whose
+// boards lie apart, with the same values).
+template <bool kRotation, bool kTilt, bool kOffsetU, bool kOffsetV>
+struct BoardReader {
+    const Boards& boards;
+    const unsigned char* state;
     std::uint32_t framesOf = kNoGroup;
     Matrix3 tilt, tiltBack, unrotate;
-    bool anyBelow = false;
-    for (std::size_t j = 0; j < n;) {
-        const std::uint32_t m = owner[j];
-        if (m == kNoGroup) {
-            ++j;
-            continue;
-        }
+
+    BoardReader(const Boards& b, const unsigned char* s) : boards(b), state(s) {}
+    BoardRun operator()(std::uint32_t m) {
         if constexpr (kTilt || kRotation) {
             if (framesOf != m) {
                 framesOf = m;
@@ -488,9 +515,70 @@ bool MapVertices(Point3* verts, std::size_t n, const std::uint32_t* owner,
         board.tilt = &tilt;
         board.tiltBack = &tiltBack;
         board.unrotate = &unrotate;
+        return board;
+    }
+};
+
+// The common case of MapVertices: from j on, four vertices of one board at a time (a finished
+// floor lays each board out in runs of four), the board's values read once for them. Returns
+// where it stopped: at n, or at four vertices that are not one board's (or not four) or that
+// MapFour declines. Not inlined, so that its loop keeps its values in registers.
+template <bool kDirection, bool kRotation, bool kTilt, bool kOffsetU, bool kOffsetV>
+__attribute__((noinline)) std::size_t MapQuads(Point3* verts, std::size_t j, std::size_t n,
+                                               const std::uint32_t* owner,
+                                               const unsigned char* state, const Boards& boards,
+                                               const MappingFrame& frame, float* lowest,
+                                               bool& anyBelow) {
+    const FrameLanes<kDirection> frameLanes(frame);
+    BoardReader<kRotation, kTilt, kOffsetU, kOffsetV> read(boards, state);
+    for (; j + 4 <= n; j += 4) {
+        const std::uint32_t m = owner[j];
+        if (m == kNoGroup || !FourOwnedBy(owner + j, m)) break;
+        const BoardRun board = read(m);
+        const BoardLanes<kRotation, kTilt, kOffsetU, kOffsetV> lanes(board, CentreLanes(boards, m));
+        float low = 0.0f;
+        if (!MapFour<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(verts, j, board, lanes,
+                                                                       frameLanes, frame, low)) {
+            break;
+        }
+        // Lowered only below 0; a group's lowest height is the least of its runs'.
+        if (low < 0.0f && low < lowest[m]) {
+            lowest[m] = low;
+            anyBelow = true;
+        }
+    }
+    return j;
+}
+
+// Positions and maps every vertex by its owner, noting each group's lowest height in lowest;
+// returns whether some group's lowest height fell below 0. A board's vertices lie in runs, so
+// the board's values are read once per run, and its vertices are taken four at a time while the
+// run holds four. The steps that take part are template arguments, so that the loops hold only
+// their work; the pass is chosen once per call.
+template <bool kDirection, bool kRotation, bool kTilt, bool kOffsetU, bool kOffsetV>
+bool MapVertices(Point3* verts, std::size_t n, const std::uint32_t* owner,
+                 const unsigned char* state, const Boards& boards, const MappingFrame& frame,
+                 float* lowest) {
+    const FrameLanes<kDirection> frameLanes(frame);
+    BoardReader<kRotation, kTilt, kOffsetU, kOffsetV> readBoard(boards, state);
+    bool anyBelow = false;
+    for (std::size_t j = 0; j < n;) {
+        if (frame.fourVertices) {
+            j = MapQuads<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(
+                verts, j, n, owner, state, boards, frame, lowest, anyBelow);
+            if (j == n) break;
+        }
+        // A run of one board's vertices, of any length.
+        const std::uint32_t m = owner[j];
+        if (m == kNoGroup) {
+            ++j;
+            continue;
+        }
+        const BoardRun board = readBoard(m);
         float low = lowest[m];
         if (frame.fourVertices && j + 4 <= n && FourOwnedBy(owner + j, m)) {
-            const BoardLanes<kRotation, kTilt, kOffsetU, kOffsetV> lanes(board);
+            const BoardLanes<kRotation, kTilt, kOffsetU, kOffsetV> lanes(board,
+                                                                         CentreLanes(boards, m));
             do {
                 if (MapFour<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(
                         verts, j, board, lanes, frameLanes, frame, low)) {
@@ -588,8 +676,8 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
     // vertices are met.
     std::vector<unsigned char> stateOf(numGroups, 0);
     const DWORD vertCount = static_cast<DWORD>(numVerts);
-    // Map face i takes the corners of face i: written by the general pass as it goes, and
-    // copied as a block after the common-case pass (which may give up half-way).
+    // Map face i takes the corners of face i: copied as a block before the common-case pass,
+    // and written again by the general pass as it goes when that one gives up.
     TVFace* mapFaces = mesh.mapFaces(channel);
     // Plain pointers: the byte stores to the states could otherwise alias the vectors' own.
     const Face* const faces = mesh.faces.data();
@@ -598,10 +686,13 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
     const board_mapping::Forms forms = board_mapping::FormsInUse();
     bool shared = false;
     // numGroups is at most 65536.
-    if (forms.facesApart && FindOwnersApart(faces, faces + mesh.faces.size(), vertCount,
-                                            static_cast<std::uint32_t>(numGroups), owner, state)) {
-        if (mapFaces) CopyCorners(faces, mesh.faces.size(), mapFaces);
-    } else {
+    // A corner beyond the vertices (on any face, even one of no board) leaves it to the general
+    // pass, which skips such corners one by one.
+    const bool apart = forms.facesApart && mapFaces &&
+                       CopyCornersInRange(faces, mesh.faces.size(), mapFaces, vertCount) &&
+                       FindOwnersApart(faces, faces + mesh.faces.size(),
+                                       static_cast<std::uint32_t>(numGroups), owner, state);
+    if (!apart) {
         if (forms.facesApart) {
             std::fill(ownerOf.begin(), ownerOf.end(), kNoGroup);
             std::fill(stateOf.begin(), stateOf.end(), 0);
@@ -644,7 +735,7 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
                              forms.fourVertices};
     const Boards boards{centres.data(),     rotations.data(), tiltDirections.data(),
                         tiltAmounts.data(), tiltMins.data(),  tiltExtents.data(),
-                        uOffsets.data(),    vOffsets.data()};
+                        uOffsets.data(),    vOffsets.data(),  N};
     // The steps that take part are the same for every board: the pass is chosen once.
     const VerticesFn mapVertices = kPassTable[PassIndex(directionRotation != nullptr, rotationOn,
                                                         tiltOn, offsetUOn, offsetVOn)];

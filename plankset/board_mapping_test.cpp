@@ -756,6 +756,26 @@ TEST_F(BoardMappingTest, FastFormsGiveTheGeneralResultBitForBit) {
         f.mesh.faces[10].setMatID(static_cast<MtlID>(f.boards));
         floors.push_back(f);
     }
+    // Corners beyond the vertices that only the face pass's range check sees: just past the last
+    // vertex on a face of no board, and the largest index on the last face (which is copied on
+    // its own) or on a face in the middle of a block.
+    struct Dangling {
+        const char* name;
+        std::size_t face;  // from the end when last
+        bool last;
+        bool noBoard;
+        DWORD corner;
+    };
+    for (const Dangling& d : {Dangling{"just past, no board", 6, false, true, 0},
+                              Dangling{"largest, last face", 0, true, false, 0xffffffffu},
+                              Dangling{"largest, inside a block", 13, false, false, 0xffffffffu}}) {
+        Floor f{d.name, floors[1].mesh, floors[1].boards};
+        std::vector<Face>& faces = f.mesh.faces;
+        Face& face = d.last ? faces.back() : faces[d.face];
+        if (d.noBoard) face.setMatID(static_cast<MtlID>(f.boards + 1));
+        face.v[2] = d.corner != 0 ? d.corner : static_cast<DWORD>(f.mesh.verts.size());
+        floors.push_back(f);
+    }
 
     board_mapping::Forms& forms = board_mapping::FormsInUse();
     const board_mapping::Forms saved = forms;
