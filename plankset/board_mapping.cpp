@@ -170,22 +170,22 @@ void StorePacked(Point3* at, const Packed& v) {
 
 Four Unpack(const Packed& v) {
     const F4 a = v.a, b = v.b, c = v.c;
-    const F4 x = __builtin_shuffle(a, __builtin_shuffle(b, c, I4{2, 2, 5, 5}), I4{0, 3, 4, 6});
-    const F4 y = __builtin_shuffle(__builtin_shuffle(a, b, I4{1, 1, 4, 4}),
-                                   __builtin_shuffle(b, c, I4{3, 3, 6, 6}), I4{0, 2, 4, 6});
-    const F4 z = __builtin_shuffle(__builtin_shuffle(a, b, I4{2, 2, 5, 5}), c, I4{0, 2, 4, 7});
+    const F4 x = __builtin_shufflevector(a, __builtin_shufflevector(b, c, 2, 2, 5, 5), 0, 3, 4, 6);
+    const F4 y = __builtin_shufflevector(__builtin_shufflevector(a, b, 1, 1, 4, 4),
+                                         __builtin_shufflevector(b, c, 3, 3, 6, 6), 0, 2, 4, 6);
+    const F4 z = __builtin_shufflevector(__builtin_shufflevector(a, b, 2, 2, 5, 5), c, 0, 2, 4, 7);
     return Four{x, y, z};
 }
 
 Four LoadFour(const Point3* at) { return Unpack(LoadPacked(at)); }
 
 void StoreFour(Point3* at, const Four& p) {
-    const F4 a = __builtin_shuffle(__builtin_shuffle(p.x, p.y, I4{0, 0, 4, 4}),
-                                   __builtin_shuffle(p.z, p.x, I4{0, 0, 5, 5}), I4{0, 2, 4, 6});
-    const F4 b = __builtin_shuffle(__builtin_shuffle(p.y, p.z, I4{1, 1, 5, 5}),
-                                   __builtin_shuffle(p.x, p.y, I4{2, 2, 6, 6}), I4{0, 2, 4, 6});
-    const F4 c = __builtin_shuffle(__builtin_shuffle(p.z, p.x, I4{2, 2, 7, 7}),
-                                   __builtin_shuffle(p.y, p.z, I4{3, 3, 7, 7}), I4{0, 2, 4, 6});
+    const F4 a = __builtin_shufflevector(__builtin_shufflevector(p.x, p.y, 0, 0, 4, 4),
+                                         __builtin_shufflevector(p.z, p.x, 0, 0, 5, 5), 0, 2, 4, 6);
+    const F4 b = __builtin_shufflevector(__builtin_shufflevector(p.y, p.z, 1, 1, 5, 5),
+                                         __builtin_shufflevector(p.x, p.y, 2, 2, 6, 6), 0, 2, 4, 6);
+    const F4 c = __builtin_shufflevector(__builtin_shufflevector(p.z, p.x, 2, 2, 7, 7),
+                                         __builtin_shufflevector(p.y, p.z, 3, 3, 7, 7), 0, 2, 4, 6);
     StorePacked(at, Packed{a, b, c});
 }
 
@@ -237,11 +237,12 @@ struct BoardLanes {
     // c holds the board's centre in its first three lanes (the fourth is not read).
     BoardLanes(const BoardRun& board, F4 c) : cx(), cy(), cz(), centre() {
         // The centre once in a vector, spread to the lanes by shuffles.
-        cx = __builtin_shuffle(c, I4{0, 0, 0, 0});
-        cy = __builtin_shuffle(c, I4{1, 1, 1, 1});
-        cz = __builtin_shuffle(c, I4{2, 2, 2, 2});
-        centre = Packed{__builtin_shuffle(c, I4{0, 1, 2, 0}), __builtin_shuffle(c, I4{1, 2, 0, 1}),
-                        __builtin_shuffle(c, I4{2, 0, 1, 2})};
+        cx = __builtin_shufflevector(c, c, 0, 0, 0, 0);
+        cy = __builtin_shufflevector(c, c, 1, 1, 1, 1);
+        cz = __builtin_shufflevector(c, c, 2, 2, 2, 2);
+        centre = Packed{__builtin_shufflevector(c, c, 0, 1, 2, 0),
+                        __builtin_shufflevector(c, c, 1, 2, 0, 1),
+                        __builtin_shufflevector(c, c, 2, 0, 1, 2)};
         if constexpr (kOffsetU) uOffset = Splat(board.uOffset);
         if constexpr (kOffsetV) vOffset = Splat(board.vOffset);
         if constexpr (kRotation) unrotate = TurnLanes(*board.unrotate);
@@ -331,9 +332,9 @@ inline bool MapFour(Point3* verts, std::size_t j, const BoardRun& board,
     if (NoLane(z < kZeros)) return true;
     const F4 low = Splat(lowest);
     const F4 m1 = z < low ? z : low;
-    const F4 m2 = __builtin_shuffle(m1, I4{2, 3, 2, 3});
+    const F4 m2 = __builtin_shufflevector(m1, m1, 2, 3, 2, 3);
     const F4 m3 = m2 < m1 ? m2 : m1;
-    const F4 m4 = __builtin_shuffle(m3, I4{1, 1, 1, 1});
+    const F4 m4 = __builtin_shufflevector(m3, m3, 1, 1, 1, 1);
     lowest = m4[0] < m3[0] ? m4[0] : m3[0];
     return true;
 }

@@ -78,17 +78,17 @@ void Matrix3::TransformPoints(const Point3* src, Point3* dst, int count, int src
             const F4 q = lanes::Load(in + 16);  // y1 z1 x2 y2
             const F4 r = lanes::Load(in + 32);  // z2 x3 y3 z3
             // Output [x0 y0 z0 x1]: points 0, 0, 0, 1.
-            const F4 x0 = __builtin_shuffle(p, I4{0, 0, 0, 3});
-            const F4 y0 = __builtin_shuffle(p, q, I4{1, 1, 1, 4});
-            const F4 z0 = __builtin_shuffle(p, q, I4{2, 2, 2, 5});
+            const F4 x0 = __builtin_shufflevector(p, p, 0, 0, 0, 3);
+            const F4 y0 = __builtin_shufflevector(p, q, 1, 1, 1, 4);
+            const F4 z0 = __builtin_shufflevector(p, q, 2, 2, 2, 5);
             // Output [y1 z1 x2 y2]: points 1, 1, 2, 2.
-            const F4 x1 = __builtin_shuffle(p, q, I4{3, 3, 6, 6});
-            const F4 y1 = __builtin_shuffle(q, I4{0, 0, 3, 3});
-            const F4 z1 = __builtin_shuffle(q, r, I4{1, 1, 4, 4});
+            const F4 x1 = __builtin_shufflevector(p, q, 3, 3, 6, 6);
+            const F4 y1 = __builtin_shufflevector(q, q, 0, 0, 3, 3);
+            const F4 z1 = __builtin_shufflevector(q, r, 1, 1, 4, 4);
             // Output [z2 x3 y3 z3]: points 2, 3, 3, 3.
-            const F4 x2 = __builtin_shuffle(q, r, I4{2, 5, 5, 5});
-            const F4 y2 = __builtin_shuffle(q, r, I4{3, 6, 6, 6});
-            const F4 z2 = __builtin_shuffle(r, I4{0, 3, 3, 3});
+            const F4 x2 = __builtin_shufflevector(q, r, 2, 5, 5, 5);
+            const F4 y2 = __builtin_shufflevector(q, r, 3, 6, 6, 6);
+            const F4 z2 = __builtin_shufflevector(r, r, 0, 3, 3, 3);
             lanes::Store(out, ((x0 * a0 + y0 * a1) + z0 * a2) + a3);
             lanes::Store(out + 16, ((x1 * b0 + y1 * b1) + z1 * b2) + b3);
             lanes::Store(out + 32, ((x2 * c0 + y2 * c1) + z2 * c2) + c3);

@@ -37,8 +37,9 @@ constexpr I4 kEdgeLanes[8] = {{0, 0, 0, 0},  {-1, 0, 0, -1},  {0, -1, 0, 0},  {-
 Point3 UnitNormal(const Point3& a, const Point3& b, const Point3& c) {
     const F4 u = LoadPoint(b) - LoadPoint(a);
     const F4 w = LoadPoint(c) - LoadPoint(b);
-    const F4 cross = __builtin_shuffle(u, I4{1, 2, 0, 3}) * __builtin_shuffle(w, I4{2, 0, 1, 3}) -
-                     __builtin_shuffle(u, I4{2, 0, 1, 3}) * __builtin_shuffle(w, I4{1, 2, 0, 3});
+    const F4 cross =
+        __builtin_shufflevector(u, u, 1, 2, 0, 3) * __builtin_shufflevector(w, w, 2, 0, 1, 3) -
+        __builtin_shufflevector(u, u, 2, 0, 1, 3) * __builtin_shufflevector(w, w, 1, 2, 0, 3);
     const F4 squares = cross * cross;
     const float len = std::sqrt(squares[0] + squares[1] + squares[2]);
     if (len == 0.0f) return Point3::Origin;
@@ -181,14 +182,14 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
         const I4 on = kEdgeLanes[bits & 7u];
         const F4 a = LoadPoint(p[face.v[0]]), b = LoadPoint(p[face.v[1]]),
                  c = LoadPoint(p[face.v[2]]);
-        const F4 xy = __builtin_shuffle(a, b, I4{0, 4, 1, 5});  // xa xb ya yb
-        const F4 zz = __builtin_shuffle(a, b, I4{2, 6, 2, 6});  // za zb za zb
-        const F4 x = __builtin_shuffle(xy, c, I4{0, 1, 4, 0});
-        const F4 y = __builtin_shuffle(xy, c, I4{2, 3, 5, 2});
-        const F4 z = __builtin_shuffle(zz, c, I4{0, 1, 6, 0});
-        const F4 dx = (F4)((I4)__builtin_shuffle(x, I4{1, 2, 0, 1}) & on) - (F4)((I4)x & on);
-        const F4 dy = (F4)((I4)__builtin_shuffle(y, I4{1, 2, 0, 1}) & on) - (F4)((I4)y & on);
-        const F4 dz = (F4)((I4)__builtin_shuffle(z, I4{1, 2, 0, 1}) & on) - (F4)((I4)z & on);
+        const F4 xy = __builtin_shufflevector(a, b, 0, 4, 1, 5);  // xa xb ya yb
+        const F4 zz = __builtin_shufflevector(a, b, 2, 6, 2, 6);  // za zb za zb
+        const F4 x = __builtin_shufflevector(xy, c, 0, 1, 4, 0);
+        const F4 y = __builtin_shufflevector(xy, c, 2, 3, 5, 2);
+        const F4 z = __builtin_shufflevector(zz, c, 0, 1, 6, 0);
+        const F4 dx = (F4)((I4)__builtin_shufflevector(x, x, 1, 2, 0, 1) & on) - (F4)((I4)x & on);
+        const F4 dy = (F4)((I4)__builtin_shufflevector(y, y, 1, 2, 0, 1) & on) - (F4)((I4)y & on);
+        const F4 dz = (F4)((I4)__builtin_shufflevector(z, z, 1, 2, 0, 1) & on) - (F4)((I4)z & on);
         // Whichever way the face winds, edge x normal points away from its interior.
         F4 ox = dy * n.z - dz * n.y;
         F4 oy = dz * n.x - dx * n.z;
@@ -196,11 +197,11 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
         Normalize(ox, oy, oz);
         // A zero-length edge between distinct vertices has no direction either.
         const I4 none = (ox == 0.0f) & (oy == 0.0f) & (oz == 0.0f);
-        const F4 lowXy = __builtin_shuffle(ox, oy, I4{0, 4, 1, 5});   // x0 y0 x1 y1
-        const F4 highXy = __builtin_shuffle(ox, oy, I4{2, 6, 3, 7});  // x2 y2 x3 y3
-        const F4 outward[3] = {__builtin_shuffle(lowXy, oz, I4{0, 1, 4, 4}),
-                               __builtin_shuffle(lowXy, oz, I4{2, 3, 5, 5}),
-                               __builtin_shuffle(highXy, oz, I4{0, 1, 6, 6})};
+        const F4 lowXy = __builtin_shufflevector(ox, oy, 0, 4, 1, 5);   // x0 y0 x1 y1
+        const F4 highXy = __builtin_shufflevector(ox, oy, 2, 6, 3, 7);  // x2 y2 x3 y3
+        const F4 outward[3] = {__builtin_shufflevector(lowXy, oz, 0, 1, 4, 4),
+                               __builtin_shufflevector(lowXy, oz, 2, 3, 5, 5),
+                               __builtin_shufflevector(highXy, oz, 0, 1, 6, 6)};
         for (int i = 0; i < 3; ++i) {
             if (!(bits & (1u << i)) || none[i]) continue;
             const DWORD from = face.v[i];

@@ -263,8 +263,8 @@ bool BothChamfersKept(D2 area2, D2 longestSquared, double least) {
     return kept[0] && kept[1];
 }
 
-D2 Low(D2 a, D2 b) { return __builtin_shuffle(a, b, D2i{0, 2}); }
-D2 High(D2 a, D2 b) { return __builtin_shuffle(a, b, D2i{1, 3}); }
+D2 Low(D2 a, D2 b) { return __builtin_shufflevector(a, b, 0, 2); }
+D2 High(D2 a, D2 b) { return __builtin_shufflevector(a, b, 1, 3); }
 
 // KeptWithFullMoves for a face in a plane of constant z whose normal is (0, 0, nz): every z term
 // of the heights is exactly zero, and the values are those of TriangleExtent without them. Each
@@ -275,7 +275,7 @@ bool KeptInLevel(const F4 (&at)[3], const F4 (&moved)[3], float nz, unsigned bou
     const D2 m[3] = {LowToDouble(moved[0]), LowToDouble(moved[1]), LowToDouble(moved[2])};
     const double z = static_cast<double>(nz);
     // ((mx1 - mx0) * (my2 - my0) - (my1 - my0) * (mx2 - mx0)) * z
-    const D2 across = (m[1] - m[0]) * __builtin_shuffle(m[2] - m[0], D2i{1, 0});
+    const D2 across = (m[1] - m[0]) * __builtin_shufflevector(m[2] - m[0], m[2] - m[0], 1, 0);
     if (!((across[0] - across[1]) * z >= 0.0)) return false;
     float largest[3];
     for (int i = 0; i < 3; ++i) {
