@@ -292,8 +292,20 @@ bool TrianglesFormRect(const IntPoint* corners, int triangleCount, GridRect& rec
     return true;
 }
 
-RectCut CutRectByStraightEdge(const Paths& loops, const GridRect& rect, GridRect& kept) {
-    // The one edge that meets rect (bounds included).
+namespace {
+
+// A straight run of the loops' outline parallel to an axis: the line x = at (axis 0) or y = at
+// (axis 1), and whether the region holds the part of a rectangle below it (coordinate less
+// than at) and above it.
+struct StraightEdge {
+    int axis = 0;
+    cInt at = 0;
+    bool below = false, above = false;
+};
+
+// The one edge of the loops that meets rect (bounds included), when it is parallel to an axis
+// and runs past rect at both ends; false when the loops meet rect in any other way.
+bool FindStraightEdge(const Paths& loops, const GridRect& rect, StraightEdge& edge) {
     const IntPoint* ea = nullptr;
     const IntPoint* eb = nullptr;
     for (const Path& loop : loops) {
@@ -303,47 +315,180 @@ RectCut CutRectByStraightEdge(const Paths& loops, const GridRect& rect, GridRect
             const IntPoint& b = loop[i + 1 == n ? 0 : i + 1];
             if (std::max(a.X, b.X) >= rect.x0 && std::min(a.X, b.X) <= rect.x1 &&
                 std::max(a.Y, b.Y) >= rect.y0 && std::min(a.Y, b.Y) <= rect.y1) {
-                if (ea != nullptr) return RectCut::kUnsure;
+                if (ea != nullptr) return false;
                 ea = &a;
                 eb = &b;
             }
         }
     }
-    if (ea == nullptr) return RectCut::kUnsure;
+    if (ea == nullptr) return false;
     // It must run past rect at both ends: its ends then lie outside rect, so no other edge
     // of its loop reaches in beside it.
-    int axis;  // 0: the line x = at, 1: the line y = at
-    cInt at;
     if (ea->X == eb->X && std::min(ea->Y, eb->Y) < rect.y0 && std::max(ea->Y, eb->Y) > rect.y1) {
-        axis = 0;
-        at = ea->X;
+        edge.axis = 0;
+        edge.at = ea->X;
     } else if (ea->Y == eb->Y && std::min(ea->X, eb->X) < rect.x0 &&
                std::max(ea->X, eb->X) > rect.x1) {
-        axis = 1;
-        at = ea->Y;
+        edge.axis = 1;
+        edge.at = ea->Y;
     } else {
-        return RectCut::kUnsure;
+        return false;
     }
-    const cInt lo = axis == 0 ? rect.x0 : rect.y0;
-    const cInt hi = axis == 0 ? rect.x1 : rect.y1;
+    const cInt lo = edge.axis == 0 ? rect.x0 : rect.y0;
+    const cInt hi = edge.axis == 0 ? rect.x1 : rect.y1;
     // The region on each side of the line within rect, from the winding number half a unit off
     // it: no grid point and so no edge is there, as the line is the only edge in rect.
     const double across =
-        axis == 0 ? static_cast<double>(rect.y0) + 0.5 : static_cast<double>(rect.x0) + 0.5;
+        edge.axis == 0 ? static_cast<double>(rect.y0) + 0.5 : static_cast<double>(rect.x0) + 0.5;
     auto insideAt = [&](double along) {
-        return axis == 0 ? WindingNumber(loops, along, across) > 0
-                         : WindingNumber(loops, across, along) > 0;
+        return edge.axis == 0 ? WindingNumber(loops, along, across) > 0
+                              : WindingNumber(loops, across, along) > 0;
     };
-    const bool below = at > lo && insideAt(static_cast<double>(at) - 0.5);
-    const bool above = at < hi && insideAt(static_cast<double>(at) + 0.5);
+    edge.below = edge.at > lo && insideAt(static_cast<double>(edge.at) - 0.5);
+    edge.above = edge.at < hi && insideAt(static_cast<double>(edge.at) + 0.5);
+    return true;
+}
+
+}  // namespace
+
+RectCut CutRectByStraightEdge(const Paths& loops, const GridRect& rect, GridRect& kept) {
+    StraightEdge edge;
+    if (!FindStraightEdge(loops, rect, edge)) return RectCut::kUnsure;
+    const bool below = edge.below, above = edge.above;
     if (below && above) return RectCut::kUnsure;
     if (!below && !above) return RectCut::kNothing;
     kept = rect;
-    cInt& end = axis == 0 ? (below ? kept.x1 : kept.x0) : (below ? kept.y1 : kept.y0);
-    end = below ? std::min(end, at) : std::max(end, at);
+    cInt& end = edge.axis == 0 ? (below ? kept.x1 : kept.x0) : (below ? kept.y1 : kept.y0);
+    end = below ? std::min(end, edge.at) : std::max(end, edge.at);
     if (kept.x0 == rect.x0 && kept.x1 == rect.x1 && kept.y0 == rect.y0 && kept.y1 == rect.y1) {
         return RectCut::kAll;
     }
+    return RectCut::kPart;
+}
+
+namespace {
+
+// The clipper's rounding of a double to the grid: half away from zero.
+cInt ClipperRound(double v) {
+    return v < 0.0 ? static_cast<cInt>(v - 0.5) : static_cast<cInt>(v + 0.5);
+}
+
+// An edge that is not horizontal as the clipper sweeps it: from its end of larger y (bot) to
+// the other (top), with its change in x per unit of y.
+struct SweptEdge {
+    IntPoint bot, top;
+    double dx;
+
+    SweptEdge(const IntPoint& a, const IntPoint& b)
+        : bot(a.Y >= b.Y ? a : b),
+          top(a.Y >= b.Y ? b : a),
+          dx(static_cast<double>(top.X - bot.X) / static_cast<double>(top.Y - bot.Y)) {}
+
+    // Its x on the scan line y, where the clipper places it and where it meets a horizontal
+    // edge.
+    cInt XAt(cInt y) const {
+        return y == top.Y ? top.X : bot.X + ClipperRound(dx * static_cast<double>(y - bot.Y));
+    }
+    // The y where it crosses the vertical line x, as the clipper rounds the crossing (dx not 0).
+    cInt YAtVertical(cInt x) const {
+        const double b = static_cast<double>(bot.Y) - static_cast<double>(bot.X) / dx;
+        return ClipperRound(static_cast<double>(x) / dx + b);
+    }
+};
+
+// Whether every point of the ring lies strictly left of each of its edges: a strictly convex,
+// counter-clockwise ring without repeated or collinear points.
+bool StrictlyConvex(const Path& ring) {
+    const std::size_t n = ring.size();
+    if (n < 3) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const IntPoint& a = ring[i];
+        const IntPoint& b = ring[i + 1 == n ? 0 : i + 1];
+        for (std::size_t k = 2; k < n; ++k) {
+            if (Cross(a, b, ring[(i + k) % n]) <= 0) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+RectCut CutConvexByStraightEdge(const Path& ring, const Paths& loops, Path& kept) {
+    constexpr std::size_t kMaxRing = 8;
+    if (ring.size() > kMaxRing || !StrictlyConvex(ring)) return RectCut::kUnsure;
+    GridRect box;
+    for (const IntPoint& p : ring) box.Add(p);
+    StraightEdge edge;
+    if (!FindStraightEdge(loops, box, edge)) return RectCut::kUnsure;
+    const auto along = [&](const IntPoint& p) { return edge.axis == 0 ? p.X : p.Y; };
+    // A corner on the line leaves the clipper choices this does not follow. Without one, the
+    // box's extreme corners lie on either side: the line cuts the ring.
+    for (const IntPoint& p : ring) {
+        if (along(p) == edge.at) return RectCut::kUnsure;
+    }
+    if (edge.below && edge.above) return RectCut::kUnsure;
+    if (!edge.below && !edge.above) return RectCut::kNothing;
+    const auto keeps = [&](const IntPoint& p) {
+        return edge.below ? along(p) < edge.at : along(p) > edge.at;
+    };
+    // The clipper places every edge on the scan lines through all the points it is given, and
+    // finds where an edge crosses a vertical line from where the two stand on those lines. Where
+    // the edge rounds onto the line on one of them, it takes the crossing from that scan line
+    // rather than from the rounded crossing itself: left to it.
+    const auto onScanLineAt = [&](const SweptEdge& e, const IntPoint& v) {
+        return v.Y > e.top.Y && v.Y < e.bot.Y && e.XAt(v.Y) == edge.at;
+    };
+    const auto roundsOntoLine = [&](const SweptEdge& e) {
+        for (const IntPoint& v : ring) {
+            if (onScanLineAt(e, v)) return true;
+        }
+        for (const Path& loop : loops) {
+            for (const IntPoint& v : loop) {
+                if (onScanLineAt(e, v)) return true;
+            }
+        }
+        return false;
+    };
+    kept.clear();
+    const std::size_t n = ring.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const IntPoint& p = ring[i];
+        const IntPoint& q = ring[i + 1 == n ? 0 : i + 1];
+        if (keeps(p)) kept.push_back(p);
+        if (keeps(p) == keeps(q)) continue;
+        if (edge.axis == 1) {
+            kept.emplace_back(SweptEdge(p, q).XAt(edge.at), edge.at);
+        } else if (p.Y == q.Y) {
+            kept.emplace_back(edge.at, p.Y);
+        } else {
+            const SweptEdge e(p, q);
+            if (roundsOntoLine(e)) return RectCut::kUnsure;
+            kept.emplace_back(edge.at, e.YAtVertical(edge.at));
+        }
+    }
+    // The clipper drops repeated and collinear points, and a part that rounded into any other
+    // shape goes on to its general way.
+    if (!StrictlyConvex(kept)) return RectCut::kUnsure;
+    // The clipper's ring ends at its lowest point. Two lowest points are the ends of the line
+    // along the part's foot, of which it ends at the one of higher x; where the part's foot is
+    // any other level edge, which of its ends the clipper takes depends on how it came there.
+    std::size_t last = 0;
+    bool level = false;
+    for (std::size_t i = 1; i < kept.size(); ++i) {
+        const IntPoint& p = kept[i];
+        const IntPoint& m = kept[last];
+        if (p.Y < m.Y) {
+            last = i;
+            level = false;
+        } else if (p.Y == m.Y) {
+            level = true;
+            if (p.X > m.X) last = i;
+        }
+    }
+    if (level && !(edge.axis == 1 && edge.above && kept[last].Y == edge.at)) {
+        return RectCut::kUnsure;
+    }
+    std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(last + 1), kept.end());
     return RectCut::kPart;
 }
 

@@ -137,6 +137,14 @@ bool TrianglesFormRect(const IntPoint* corners, int triangleCount, GridRect& rec
 enum class RectCut { kUnsure, kNothing, kAll, kPart };
 RectCut CutRectByStraightEdge(const Paths& loops, const GridRect& rect, GridRect& kept);
 
+// The same for a strictly convex counter-clockwise ring of at most eight points (a turned
+// board): nothing, or the part the region keeps set in kept, point for point the ring the
+// clipper gives for the intersection (from the point after its lowest, of those the one of
+// highest x, counter-clockwise). kUnsure where the clipper's rounding could take another way:
+// a corner on the line, the edge rounding onto the line on a scan line the clipper uses, a part
+// that is not strictly convex once rounded.
+RectCut CutConvexByStraightEdge(const Path& ring, const Paths& loops, Path& kept);
+
 // A rectangle as the clipper gives one: from the corner of highest x and y, counter-clockwise.
 Path RectContour(const GridRect& r);
 

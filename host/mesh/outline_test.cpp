@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -205,6 +206,199 @@ TEST(CutRectByStraightEdge, AgreesWithTheClipper) {
     }
     // Every outcome came up often enough to mean something.
     for (int n : seen) EXPECT_GT(n, 200);
+}
+
+// What the clipper makes of a board's ring and the loops, as the flat boolean reads it: nothing,
+// or the one ring of the kept part (a part with holes or in pieces is left empty).
+struct ClipperCut {
+    bool any = false;
+    Path contour;
+    bool single = false;
+};
+
+ClipperCut ClipWithClipper(const Path& ring, const Paths& loops) {
+    ClipperLib::Clipper clipper;
+    clipper.AddPath(ring, ClipperLib::ptSubject, true);
+    clipper.AddPaths(loops, ClipperLib::ptClip, true);
+    ClipperLib::PolyTree tree;
+    EXPECT_TRUE(clipper.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero,
+                                ClipperLib::pftPositive));
+    ClipperCut cut;
+    cut.any = tree.ChildCount() > 0;
+    if (tree.ChildCount() == 1 && tree.Childs[0]->ChildCount() == 0) {
+        cut.single = true;
+        cut.contour = tree.Childs[0]->Contour;
+    }
+    return cut;
+}
+
+// Runs the straight cut of a convex ring and, where it decides, checks it against the clipper:
+// no part where the clipper keeps none, and otherwise the clipper's ring point for point (so
+// the triangles the triangulator makes of it, and their order, are the same), which is never
+// the board itself. Returns the outcome.
+RectCut CheckConvexCut(const Path& ring, const Paths& loops) {
+    Path kept = {IntPoint(99, 99)};  // what it held must not matter
+    const RectCut cut = CutConvexByStraightEdge(ring, loops, kept);
+    EXPECT_NE(cut, RectCut::kAll);
+    if (cut == RectCut::kUnsure) return cut;
+    const ClipperCut reference = ClipWithClipper(ring, loops);
+    if (cut == RectCut::kNothing) {
+        EXPECT_FALSE(reference.any);
+        return cut;
+    }
+    EXPECT_TRUE(reference.single);
+    EXPECT_EQ(kept, reference.contour);
+    const bool allCorners = std::all_of(kept.begin(), kept.end(), [&](const IntPoint& p) {
+        return std::find(ring.begin(), ring.end(), p) != ring.end();
+    });
+    EXPECT_FALSE(allCorners);
+    return cut;
+}
+
+// A region whose outline runs along the line x = at (axis 0) or y = at (axis 1) from lo to hi,
+// and turns away from it on the side below (coordinates less than at) or above it, far from
+// the board; its far side zigzags through the rows and columns of the given points, so that the
+// clipper's scan stops on them. Counter-clockwise: the region is on that side.
+Path RegionAlongLine(int axis, cInt at, cInt lo, cInt hi, bool below,
+                     const std::vector<cInt>& stops) {
+    const cInt far = below ? at - 100000 : at + 100000;
+    Path loop;
+    // Along the line, then back on the far side through the stops (lo < stop < hi).
+    std::vector<cInt> back(stops);
+    std::sort(back.begin(), back.end());
+    back.erase(std::unique(back.begin(), back.end()), back.end());
+    loop.emplace_back(at, lo);
+    loop.emplace_back(at, hi);
+    loop.emplace_back(far, hi);
+    int zig = 0;
+    for (auto it = back.rbegin(); it != back.rend(); ++it) {
+        if (*it <= lo || *it >= hi) continue;
+        loop.emplace_back(far + (zig++ % 2 == 0 ? 0 : (below ? -7 : 7)), *it);
+    }
+    loop.emplace_back(far, lo);
+    // Built with the line as x = at running up: counter-clockwise when the region is below.
+    if (!below) std::reverse(loop.begin(), loop.end());
+    if (axis == 1) {
+        // Mirrored across the diagonal: y = at, and the turn reversed.
+        for (IntPoint& p : loop) std::swap(p.X, p.Y);
+        std::reverse(loop.begin(), loop.end());
+    }
+    return loop;
+}
+
+// A turned board cut by a straight run of the outline is what the clipper makes of it, over
+// boards at many angles and sizes and lines through them everywhere, corners and one unit off
+// them included, with the region on either side, as a hole, or on both sides.
+TEST(CutConvexByStraightEdge, AgreesWithTheClipper) {
+    std::mt19937 rng(18);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto real = [&](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(rng);
+    };
+    const double pi = 3.14159265358979323846;
+    const std::array<double, 9> angles = {0.0,           pi / 2,  1e-4,
+                                          pi / 2 - 1e-3, pi / 4,  pi / 6,
+                                          pi / 3 + 1e-6, -pi / 6, 0.0};  // the last: at random
+    std::array<int, 4> seen{};
+    int trials = 0;
+    for (int trial = 0; trial < 40000; ++trial) {
+        double angle = angles[static_cast<std::size_t>(pick(0, 8))];
+        if (angle == 0.0 && pick(0, 1) == 1) angle = real(-pi, pi);
+        // Half sizes from a few units to large.
+        const double scale = std::pow(10.0, real(0.3, pick(0, 3) == 0 ? 5.0 : 2.0));
+        const double w = scale * real(0.5, 1.0), h = scale * real(0.05, 1.0);
+        const double cx = real(-100.0, 100.0) + (pick(0, 5) == 0 ? real(-1e6, 1e6) : 0.0);
+        const double cy = real(-100.0, 100.0) + (pick(0, 5) == 0 ? real(-1e6, 1e6) : 0.0);
+        const double ca = std::cos(angle), sa = std::sin(angle);
+        std::array<IntPoint, 4> c;
+        const double sx[4] = {-w, w, w, -w}, sy[4] = {-h, -h, h, h};
+        for (std::size_t k = 0; k < 4; ++k) {
+            c[k] = IntPoint(std::llround(cx + ca * sx[k] - sa * sy[k]),
+                            std::llround(cy + sa * sx[k] + ca * sy[k]));
+        }
+        // The board's two faces, across either diagonal from any corner, as its outline.
+        const int s = pick(0, 3);
+        auto at = [&](int k) { return c[static_cast<std::size_t>((s + k) % 4)]; };
+        const std::array<IntPoint, 6> corners = {at(0), at(1), at(2), at(0), at(2), at(3)};
+        if (Cross(corners[0], corners[1], corners[2]) <= 0 ||
+            Cross(corners[3], corners[4], corners[5]) <= 0) {
+            continue;
+        }
+        Paths outline;
+        OutlineOfFewTriangles(corners.data(), 2, outline);
+        ASSERT_EQ(outline.size(), 1u);
+        const Path& ring = outline[0];
+        GridRect box;
+        for (const IntPoint& p : ring) box.Add(p);
+
+        const int axis = pick(0, 1);
+        const cInt lo = axis == 0 ? box.x0 : box.y0, hi = axis == 0 ? box.x1 : box.y1;
+        const IntPoint& corner = ring[static_cast<std::size_t>(pick(0, 3))];
+        const cInt cornerAt = axis == 0 ? corner.X : corner.Y;
+        cInt line = 0;
+        switch (pick(0, 3)) {
+            case 0:
+                line = cornerAt;
+                break;
+            case 1:
+                line = cornerAt + (pick(0, 1) == 0 ? -1 : 1);
+                break;
+            default:
+                line = lo + static_cast<cInt>(real(-0.05, 1.05) * static_cast<double>(hi - lo));
+                break;
+        }
+        // The line runs past the box by at least a unit at both ends.
+        const cInt across0 = (axis == 0 ? box.y0 : box.x0) - pick(1, 30);
+        const cInt across1 = (axis == 0 ? box.y1 : box.x1) + pick(1, 30);
+        // Scan stops across the board: its corners' rows, one off them, and at random.
+        std::vector<cInt> stops;
+        const cInt a0 = axis == 0 ? box.y0 : box.x0, a1 = axis == 0 ? box.y1 : box.x1;
+        for (int k = pick(0, 6); k > 0; --k) {
+            const IntPoint& p = ring[static_cast<std::size_t>(pick(0, 3))];
+            stops.push_back((axis == 0 ? p.Y : p.X) + pick(-1, 1));
+        }
+        for (int k = pick(0, 12); k > 0; --k) {
+            stops.push_back(a0 + static_cast<cInt>(real(0.0, 1.0) * static_cast<double>(a1 - a0)));
+        }
+        const bool below = pick(0, 1) == 0;
+        Paths loops;
+        switch (pick(0, 5)) {
+            case 0:  // a hole on the other side, in a region around everything
+                loops.push_back(Path{IntPoint(-(cInt{1} << 24), -(cInt{1} << 24)),
+                                     IntPoint(cInt{1} << 24, -(cInt{1} << 24)),
+                                     IntPoint(cInt{1} << 24, cInt{1} << 24),
+                                     IntPoint(-(cInt{1} << 24), cInt{1} << 24)});
+                loops.push_back(RegionAlongLine(axis, line, across0, across1, !below, stops));
+                std::reverse(loops.back().begin(), loops.back().end());
+                break;
+            case 1:  // that and the region as well: both sides kept
+                loops.push_back(Path{IntPoint(-(cInt{1} << 24), -(cInt{1} << 24)),
+                                     IntPoint(cInt{1} << 24, -(cInt{1} << 24)),
+                                     IntPoint(cInt{1} << 24, cInt{1} << 24),
+                                     IntPoint(-(cInt{1} << 24), cInt{1} << 24)});
+                loops.push_back(RegionAlongLine(axis, line, across0, across1, below, stops));
+                break;
+            case 2:  // turned the wrong way: no region
+                loops.push_back(RegionAlongLine(axis, line, across0, across1, below, stops));
+                std::reverse(loops.back().begin(), loops.back().end());
+                break;
+            default:
+                loops.push_back(RegionAlongLine(axis, line, across0, across1, below, stops));
+                break;
+        }
+        std::rotate(loops.back().begin(),
+                    loops.back().begin() + pick(0, static_cast<int>(loops.back().size()) - 1),
+                    loops.back().end());
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        ++seen[static_cast<std::size_t>(CheckConvexCut(ring, loops))];
+        ++trials;
+        if (HasFailure()) break;
+    }
+    EXPECT_GE(trials, 20000);
+    // Cut, dropped and left to the clipper often enough to mean something.
+    EXPECT_GT(seen[static_cast<std::size_t>(RectCut::kPart)], 5000);
+    EXPECT_GT(seen[static_cast<std::size_t>(RectCut::kNothing)], 1000);
+    EXPECT_GT(seen[static_cast<std::size_t>(RectCut::kUnsure)], 1000);
 }
 
 }  // namespace
