@@ -303,49 +303,100 @@ struct StraightEdge {
     bool below = false, above = false;
 };
 
-// The one edge of the loops that meets rect (bounds included), when it is parallel to an axis
-// and runs past rect at both ends; false when the loops meet rect in any other way.
+// The edges of the loops that meet rect (bounds included), when they are one straight run
+// parallel to an axis: consecutive edges of one loop along one line in one direction (the
+// clipper takes them as one edge), running past rect at both ends. False when the loops meet
+// rect in any other way.
 bool FindStraightEdge(const Paths& loops, const GridRect& rect, StraightEdge& edge) {
-    const IntPoint* ea = nullptr;
-    const IntPoint* eb = nullptr;
-    for (const Path& loop : loops) {
+    // The run's edges: where each starts and ends along the line, and which edge of which loop
+    // it is.
+    struct Piece {
+        cInt from, to;
+        std::size_t loop, index;
+    };
+    constexpr int kMaxPieces = 8;
+    std::array<Piece, kMaxPieces> run;
+    int count = 0;
+    edge.axis = -1;
+    for (std::size_t l = 0; l < loops.size(); ++l) {
+        const Path& loop = loops[l];
         const std::size_t n = loop.size();
         for (std::size_t i = 0; i < n; ++i) {
             const IntPoint& a = loop[i];
             const IntPoint& b = loop[i + 1 == n ? 0 : i + 1];
-            if (std::max(a.X, b.X) >= rect.x0 && std::min(a.X, b.X) <= rect.x1 &&
-                std::max(a.Y, b.Y) >= rect.y0 && std::min(a.Y, b.Y) <= rect.y1) {
-                if (ea != nullptr) return false;
-                ea = &a;
-                eb = &b;
+            if (std::max(a.X, b.X) < rect.x0 || std::min(a.X, b.X) > rect.x1 ||
+                std::max(a.Y, b.Y) < rect.y0 || std::min(a.Y, b.Y) > rect.y1) {
+                continue;
             }
+            if (count == kMaxPieces) return false;
+            if (edge.axis < 0) {
+                if (a.X == b.X && a.Y != b.Y) {
+                    edge.axis = 0;
+                    edge.at = a.X;
+                } else if (a.Y == b.Y && a.X != b.X) {
+                    edge.axis = 1;
+                    edge.at = a.Y;
+                } else {
+                    return false;
+                }
+            }
+            const bool onLine = edge.axis == 0 ? a.X == edge.at && b.X == edge.at
+                                               : a.Y == edge.at && b.Y == edge.at;
+            if (!onLine) return false;
+            run[static_cast<std::size_t>(count++)] =
+                Piece{edge.axis == 0 ? a.Y : a.X, edge.axis == 0 ? b.Y : b.X, l, i};
         }
     }
-    if (ea == nullptr) return false;
+    if (count == 0) return false;
+    // One direction, each piece the next edge of its loop after the one before.
+    const bool up = run[0].to > run[0].from;
+    // In order along the run (a few pieces: by insertion).
+    for (int k = 1; k < count; ++k) {
+        const Piece p = run[static_cast<std::size_t>(k)];
+        int m = k;
+        for (; m > 0; --m) {
+            const cInt before = run[static_cast<std::size_t>(m - 1)].from;
+            if (up ? before < p.from : before > p.from) break;
+            run[static_cast<std::size_t>(m)] = run[static_cast<std::size_t>(m - 1)];
+        }
+        run[static_cast<std::size_t>(m)] = p;
+    }
+    for (int k = 0; k < count; ++k) {
+        const Piece& p = run[static_cast<std::size_t>(k)];
+        if ((p.to > p.from) != up || p.to == p.from) return false;
+        if (k == 0) continue;
+        const Piece& before = run[static_cast<std::size_t>(k - 1)];
+        const std::size_t n = loops[before.loop].size();
+        if (p.loop != before.loop || p.index != (before.index + 1 == n ? 0 : before.index + 1)) {
+            return false;
+        }
+    }
     // It must run past rect at both ends: its ends then lie outside rect, so no other edge
     // of its loop reaches in beside it.
-    if (ea->X == eb->X && std::min(ea->Y, eb->Y) < rect.y0 && std::max(ea->Y, eb->Y) > rect.y1) {
-        edge.axis = 0;
-        edge.at = ea->X;
-    } else if (ea->Y == eb->Y && std::min(ea->X, eb->X) < rect.x0 &&
-               std::max(ea->X, eb->X) > rect.x1) {
-        edge.axis = 1;
-        edge.at = ea->Y;
-    } else {
+    const cInt runLo = up ? run[0].from : run[static_cast<std::size_t>(count - 1)].to;
+    const cInt runHi = up ? run[static_cast<std::size_t>(count - 1)].to : run[0].from;
+    if (runLo >= (edge.axis == 0 ? rect.y0 : rect.x0) ||
+        runHi <= (edge.axis == 0 ? rect.y1 : rect.x1)) {
         return false;
     }
     const cInt lo = edge.axis == 0 ? rect.x0 : rect.y0;
     const cInt hi = edge.axis == 0 ? rect.x1 : rect.y1;
     // The region on each side of the line within rect, from the winding number half a unit off
-    // it: no grid point and so no edge is there, as the line is the only edge in rect.
+    // it: no grid point and so no edge is there, as the run is all of the outline in rect. The
+    // short step across the run is across it alone, which adds one to the winding number on its
+    // left and so gives the other side.
     const double across =
         edge.axis == 0 ? static_cast<double>(rect.y0) + 0.5 : static_cast<double>(rect.x0) + 0.5;
-    auto insideAt = [&](double along) {
-        return edge.axis == 0 ? WindingNumber(loops, along, across) > 0
-                              : WindingNumber(loops, across, along) > 0;
-    };
-    edge.below = edge.at > lo && insideAt(static_cast<double>(edge.at) - 0.5);
-    edge.above = edge.at < hi && insideAt(static_cast<double>(edge.at) + 0.5);
+    const bool aboveInRect = edge.at < hi;
+    const double along = static_cast<double>(edge.at) + (aboveInRect ? 0.5 : -0.5);
+    const int here =
+        edge.axis == 0 ? WindingNumber(loops, along, across) : WindingNumber(loops, across, along);
+    // Left of a run up the line x = at is below it; left of one along y = at, above.
+    const int belowMinusAbove = (edge.axis == 0) == up ? 1 : -1;
+    const int belowWinding = aboveInRect ? here + belowMinusAbove : here;
+    const int aboveWinding = aboveInRect ? here : here - belowMinusAbove;
+    edge.below = edge.at > lo && belowWinding > 0;
+    edge.above = aboveInRect && aboveWinding > 0;
     return true;
 }
 
@@ -401,6 +452,13 @@ struct SweptEdge {
 bool StrictlyConvex(const Path& ring) {
     const std::size_t n = ring.size();
     if (n < 3) return false;
+    if (n <= 4) {
+        // Left turns at every corner add up to one whole turn when there are at most four.
+        for (std::size_t i = 0; i < n; ++i) {
+            if (Cross(ring[i], ring[(i + 1) % n], ring[(i + 2) % n]) <= 0) return false;
+        }
+        return true;
+    }
     for (std::size_t i = 0; i < n; ++i) {
         const IntPoint& a = ring[i];
         const IntPoint& b = ring[i + 1 == n ? 0 : i + 1];

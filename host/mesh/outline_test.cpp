@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -131,6 +132,28 @@ TEST(AddRectTriangles, SameAsTheTriangulatorOfItsRing) {
     }
 }
 
+// Puts points along some of the loop's edges parallel to an axis, splitting them into runs of
+// pieces in a line.
+void SplitLevelEdges(Path& loop, std::mt19937& rng) {
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    Path split;
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+        const IntPoint a = loop[i];
+        const IntPoint b = loop[(i + 1) % loop.size()];
+        split.push_back(a);
+        if (a.X != b.X && a.Y != b.Y) continue;
+        const cInt length = std::max(std::abs(b.X - a.X), std::abs(b.Y - a.Y));
+        const cInt dx = (b.X > a.X) - (b.X < a.X), dy = (b.Y > a.Y) - (b.Y < a.Y);
+        // Points at increasing distances along it.
+        cInt along = 0;
+        for (int k = pick(0, 3); k > 0 && along + 1 < length; --k) {
+            along = pick(static_cast<int>(along) + 1, static_cast<int>(length) - 1);
+            split.emplace_back(a.X + dx * along, a.Y + dy * along);
+        }
+    }
+    loop.swap(split);
+}
+
 // Loops of an orthogonal room near the rectangle: a box, optionally notched at a corner
 // (an L), turned either way; sometimes a second one, sometimes a slanted quad.
 Paths RandomLoops(std::mt19937& rng) {
@@ -153,6 +176,8 @@ Paths RandomLoops(std::mt19937& rng) {
             loop = {IntPoint(x0, y0), IntPoint(x1, y0), IntPoint(x1, y1), IntPoint(x0, y1)};
         }
         if (pick(0, 3) == 0) std::reverse(loop.begin(), loop.end());
+        // A wall may come in several straight pieces, as a room's mesh has points along it.
+        if (pick(0, 1) == 0) SplitLevelEdges(loop, rng);
         std::rotate(loop.begin(), loop.begin() + pick(0, static_cast<int>(loop.size()) - 1),
                     loop.end());
         loops.push_back(loop);
@@ -258,9 +283,11 @@ RectCut CheckConvexCut(const Path& ring, const Paths& loops) {
 // A region whose outline runs along the line x = at (axis 0) or y = at (axis 1) from lo to hi,
 // and turns away from it on the side below (coordinates less than at) or above it, far from
 // the board; its far side zigzags through the rows and columns of the given points, so that the
-// clipper's scan stops on them. Counter-clockwise: the region is on that side.
+// clipper's scan stops on them, and the line comes in pieces split at the given places.
+// Counter-clockwise: the region is on that side.
 Path RegionAlongLine(int axis, cInt at, cInt lo, cInt hi, bool below,
-                     const std::vector<cInt>& stops) {
+                     const std::vector<cInt>& stops, std::vector<cInt> splits) {
+    std::sort(splits.begin(), splits.end());
     const cInt far = below ? at - 100000 : at + 100000;
     Path loop;
     // Along the line, then back on the far side through the stops (lo < stop < hi).
@@ -268,6 +295,10 @@ Path RegionAlongLine(int axis, cInt at, cInt lo, cInt hi, bool below,
     std::sort(back.begin(), back.end());
     back.erase(std::unique(back.begin(), back.end()), back.end());
     loop.emplace_back(at, lo);
+    // The line in pieces where a split is given (lo < split < hi).
+    for (cInt split : splits) {
+        if (split > loop.back().Y && split < hi) loop.emplace_back(at, split);
+    }
     loop.emplace_back(at, hi);
     loop.emplace_back(far, hi);
     int zig = 0;
@@ -360,6 +391,17 @@ TEST(CutConvexByStraightEdge, AgreesWithTheClipper) {
         for (int k = pick(0, 12); k > 0; --k) {
             stops.push_back(a0 + static_cast<cInt>(real(0.0, 1.0) * static_cast<double>(a1 - a0)));
         }
+        // The line in one piece or split, across the board and near its corners.
+        std::vector<cInt> splits;
+        if (pick(0, 1) == 0) {
+            for (int k = pick(1, 3); k > 0; --k) {
+                splits.push_back(
+                    pick(0, 2) == 0
+                        ? stops.empty() ? a0 : stops[0] + pick(-1, 1)
+                        : across0 + static_cast<cInt>(real(0.0, 1.0) *
+                                                      static_cast<double>(across1 - across0)));
+            }
+        }
         const bool below = pick(0, 1) == 0;
         Paths loops;
         switch (pick(0, 5)) {
@@ -368,7 +410,8 @@ TEST(CutConvexByStraightEdge, AgreesWithTheClipper) {
                                      IntPoint(cInt{1} << 24, -(cInt{1} << 24)),
                                      IntPoint(cInt{1} << 24, cInt{1} << 24),
                                      IntPoint(-(cInt{1} << 24), cInt{1} << 24)});
-                loops.push_back(RegionAlongLine(axis, line, across0, across1, !below, stops));
+                loops.push_back(
+                    RegionAlongLine(axis, line, across0, across1, !below, stops, splits));
                 std::reverse(loops.back().begin(), loops.back().end());
                 break;
             case 1:  // that and the region as well: both sides kept
@@ -376,14 +419,17 @@ TEST(CutConvexByStraightEdge, AgreesWithTheClipper) {
                                      IntPoint(cInt{1} << 24, -(cInt{1} << 24)),
                                      IntPoint(cInt{1} << 24, cInt{1} << 24),
                                      IntPoint(-(cInt{1} << 24), cInt{1} << 24)});
-                loops.push_back(RegionAlongLine(axis, line, across0, across1, below, stops));
+                loops.push_back(
+                    RegionAlongLine(axis, line, across0, across1, below, stops, splits));
                 break;
             case 2:  // turned the wrong way: no region
-                loops.push_back(RegionAlongLine(axis, line, across0, across1, below, stops));
+                loops.push_back(
+                    RegionAlongLine(axis, line, across0, across1, below, stops, splits));
                 std::reverse(loops.back().begin(), loops.back().end());
                 break;
             default:
-                loops.push_back(RegionAlongLine(axis, line, across0, across1, below, stops));
+                loops.push_back(
+                    RegionAlongLine(axis, line, across0, across1, below, stops, splits));
                 break;
         }
         std::rotate(loops.back().begin(),
@@ -399,6 +445,75 @@ TEST(CutConvexByStraightEdge, AgreesWithTheClipper) {
     EXPECT_GT(seen[static_cast<std::size_t>(RectCut::kPart)], 5000);
     EXPECT_GT(seen[static_cast<std::size_t>(RectCut::kNothing)], 1000);
     EXPECT_GT(seen[static_cast<std::size_t>(RectCut::kUnsure)], 1000);
+}
+
+struct ConvexCase {
+    std::string name;
+    Path ring;
+    Paths loops;
+    RectCut expected;
+};
+
+// Rare shapes: corners on the line and one unit off it, the wall in pieces or doubling back,
+// a board edge parallel to an axis, five corners, a ring that is not convex, far coordinates.
+TEST(CutConvexByStraightEdge, RareShapes) {
+    const Path diamond = {IntPoint(0, -10), IntPoint(10, 0), IntPoint(0, 10), IntPoint(-10, 0)};
+    const auto wall = [](int axis, cInt at, bool below, std::vector<cInt> splits = {}) {
+        return RegionAlongLine(axis, at, -100, 100, below, {}, std::move(splits));
+    };
+    const auto reversed = [](Path p) {
+        std::reverse(p.begin(), p.end());
+        return p;
+    };
+    const Path everything = {IntPoint(-1000000, -1000000), IntPoint(1000000, -1000000),
+                             IntPoint(1000000, 1000000), IntPoint(-1000000, 1000000)};
+    const cInt big = (cInt{1} << 24) - 100;
+    Path farDiamond = diamond;
+    for (IntPoint& p : farDiamond) p = IntPoint(p.X + big, p.Y - big);
+    const std::vector<ConvexCase> cases = {
+        {"through the middle, kept below", diamond, {wall(0, 3, true)}, RectCut::kPart},
+        {"through the middle, kept above", diamond, {wall(0, 3, false)}, RectCut::kPart},
+        {"level, kept below", diamond, {wall(1, -4, true)}, RectCut::kPart},
+        {"level, kept above", diamond, {wall(1, -4, false)}, RectCut::kPart},
+        {"through a corner", diamond, {wall(0, 0, true)}, RectCut::kUnsure},
+        {"through the box's corner", diamond, {wall(1, 10, true)}, RectCut::kUnsure},
+        {"one unit inside a corner", diamond, {wall(0, 9, false)}, RectCut::kPart},
+        {"one unit inside, the rest kept", diamond, {wall(1, -9, false)}, RectCut::kPart},
+        {"no region on either side", diamond, {reversed(wall(0, 3, true))}, RectCut::kNothing},
+        {"region on both sides", diamond, {everything, wall(0, 3, true)}, RectCut::kUnsure},
+        {"a hole on one side", diamond, {everything, reversed(wall(1, 2, true))}, RectCut::kPart},
+        {"the wall in pieces", diamond, {wall(0, -2, true, {-30, -3, 0, 4})}, RectCut::kPart},
+        {"the wall doubling back",
+         diamond,
+         {Path{IntPoint(3, -100), IntPoint(3, 50), IntPoint(3, -50), IntPoint(-100, -50),
+               IntPoint(-100, -100)}},
+         RectCut::kUnsure},
+        {"a second wall near", diamond, {wall(0, 3, true), wall(1, 5, false)}, RectCut::kUnsure},
+        {"a level board edge",
+         {IntPoint(0, 0), IntPoint(10, 2), IntPoint(8, 6), IntPoint(-2, 6)},
+         {wall(0, 3, true)},
+         RectCut::kPart},
+        {"five corners",
+         {IntPoint(0, 0), IntPoint(10, 1), IntPoint(13, 7), IntPoint(5, 12), IntPoint(-3, 6)},
+         {wall(0, 4, false)},
+         RectCut::kPart},
+        {"a level foot that is not the wall",
+         {IntPoint(0, 0), IntPoint(10, 1), IntPoint(13, 7), IntPoint(5, 12), IntPoint(-3, 6)},
+         {wall(0, 6, false)},
+         RectCut::kUnsure},
+        {"not convex",
+         {IntPoint(0, 0), IntPoint(10, 0), IntPoint(5, 3), IntPoint(10, 10), IntPoint(0, 10)},
+         {wall(1, 5, true)},
+         RectCut::kUnsure},
+        {"far out",
+         farDiamond,
+         {RegionAlongLine(0, big + 3, -big - 100, -big + 100, true, {}, {})},
+         RectCut::kPart},
+    };
+    for (const ConvexCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CheckConvexCut(c.ring, c.loops), c.expected);
+    }
 }
 
 }  // namespace
