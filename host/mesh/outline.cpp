@@ -102,8 +102,10 @@ void OutlineOfFewTriangles(const IntPoint* corners, int triangleCount, Paths& ou
         out = OutlineOfTriangles(points, ids);
         return;
     }
+    // Edges point at the corners, so that the table is not filled before it is used.
     struct Edge {
-        IntPoint a, b;
+        const IntPoint* a;
+        const IntPoint* b;
         bool alive;
     };
     std::array<Edge, 3 * kFew> edges;
@@ -111,7 +113,7 @@ void OutlineOfFewTriangles(const IntPoint* corners, int triangleCount, Paths& ou
     for (int t = 0; t < triangleCount; ++t) {
         for (int k = 0; k < 3; ++k) {
             edges[static_cast<std::size_t>(3 * t + k)] =
-                Edge{corners[3 * t + k], corners[3 * t + (k + 1) % 3], true};
+                Edge{&corners[3 * t + k], &corners[3 * t + (k + 1) % 3], true};
         }
     }
     // A side shared by two triangles in opposite directions is inside the region.
@@ -119,7 +121,7 @@ void OutlineOfFewTriangles(const IntPoint* corners, int triangleCount, Paths& ou
         Edge& e = edges[static_cast<std::size_t>(i)];
         for (int j = i + 1; j < n && e.alive; ++j) {
             Edge& f = edges[static_cast<std::size_t>(j)];
-            if (f.alive && f.a == e.b && f.b == e.a) e.alive = f.alive = false;
+            if (f.alive && *f.a == *e.b && *f.b == *e.a) e.alive = f.alive = false;
         }
     }
     // The loops go into out's paths in turn, whose storage is kept from call to call.
@@ -131,15 +133,15 @@ void OutlineOfFewTriangles(const IntPoint* corners, int triangleCount, Paths& ou
         if (used == out.size()) out.emplace_back();
         Path& loop = out[used];
         loop.clear();
-        loop.push_back(e.a);
-        IntPoint at = e.b;
+        loop.push_back(*e.a);
+        IntPoint at = *e.b;
         bool closed = true;
-        while (at != e.a) {
+        while (at != *e.a) {
             loop.push_back(at);
             int next = -1;
             for (int j = i + 1; j < n && next < 0; ++j) {
                 const Edge& f = edges[static_cast<std::size_t>(j)];
-                if (f.alive && f.a == at) next = j;
+                if (f.alive && *f.a == at) next = j;
             }
             // A broken edge set ends the loop unclosed; it is dropped.
             if (next < 0) {
@@ -147,7 +149,7 @@ void OutlineOfFewTriangles(const IntPoint* corners, int triangleCount, Paths& ou
                 break;
             }
             edges[static_cast<std::size_t>(next)].alive = false;
-            at = edges[static_cast<std::size_t>(next)].b;
+            at = *edges[static_cast<std::size_t>(next)].b;
         }
         if (closed && loop.size() >= 3) ++used;
     }
