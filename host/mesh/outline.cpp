@@ -249,14 +249,17 @@ int WindingNumber(const Paths& loops, double x, double y) {
         const std::size_t n = loop.size();
         for (std::size_t i = 0; i < n; ++i) {
             const IntPoint& a = loop[i];
-            const IntPoint& b = loop[(i + 1) % n];
-            const auto ax = static_cast<double>(a.X), ay = static_cast<double>(a.Y);
-            const auto bx = static_cast<double>(b.X), by = static_cast<double>(b.Y);
-            // Which side of a -> b the point lies on: positive on the left.
-            const double side = (bx - ax) * (y - ay) - (x - ax) * (by - ay);
+            const IntPoint& b = loop[i + 1 == n ? 0 : i + 1];
+            const auto ay = static_cast<double>(a.Y), by = static_cast<double>(b.Y);
+            // Which side of a -> b the point lies on (positive on the left), where the edge
+            // crosses the point's row.
+            const auto side = [&] {
+                const auto ax = static_cast<double>(a.X), bx = static_cast<double>(b.X);
+                return (bx - ax) * (y - ay) - (x - ax) * (by - ay);
+            };
             if (ay <= y) {
-                if (by > y && side > 0.0) ++w;
-            } else if (by <= y && side < 0.0) {
+                if (by > y && side() > 0.0) ++w;
+            } else if (by <= y && side() < 0.0) {
                 --w;
             }
         }
@@ -456,8 +459,8 @@ bool StrictlyConvex(const Path& ring) {
     if (n < 3) return false;
     if (n <= 4) {
         // Left turns at every corner add up to one whole turn when there are at most four.
-        for (std::size_t i = 0; i < n; ++i) {
-            if (Cross(ring[i], ring[(i + 1) % n], ring[(i + 2) % n]) <= 0) return false;
+        for (std::size_t i = 0, j = 1, k = 2; i < n; ++i, j = k, k = k + 1 == n ? 0 : k + 1) {
+            if (Cross(ring[i], ring[j], ring[k]) <= 0) return false;
         }
         return true;
     }

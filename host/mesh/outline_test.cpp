@@ -455,7 +455,8 @@ struct ConvexCase {
 };
 
 // Rare shapes: corners on the line and one unit off it, the wall in pieces or doubling back,
-// a board edge parallel to an axis, five corners, a ring that is not convex, far coordinates.
+// a board edge parallel to an axis, five corners, a sliver whose part rounds to nothing, a ring
+// that is not convex, far coordinates.
 TEST(CutConvexByStraightEdge, RareShapes) {
     const Path diamond = {IntPoint(0, -10), IntPoint(10, 0), IntPoint(0, 10), IntPoint(-10, 0)};
     const auto wall = [](int axis, cInt at, bool below, std::vector<cInt> splits = {}) {
@@ -500,6 +501,14 @@ TEST(CutConvexByStraightEdge, RareShapes) {
         {"a level foot that is not the wall",
          {IntPoint(0, 0), IntPoint(10, 1), IntPoint(13, 7), IntPoint(5, 12), IntPoint(-3, 6)},
          {wall(0, 6, false)},
+         RectCut::kUnsure},
+        {"a sliver whose crossings round together, kept left",
+         {IntPoint(0, 0), IntPoint(100, 1), IntPoint(99, 1)},
+         {wall(0, 50, true)},
+         RectCut::kUnsure},
+        {"a sliver whose crossings round together, kept right",
+         {IntPoint(0, 0), IntPoint(100, 1), IntPoint(99, 1)},
+         {wall(0, 50, false)},
          RectCut::kUnsure},
         {"not convex",
          {IntPoint(0, 0), IntPoint(10, 0), IntPoint(5, 3), IntPoint(10, 10), IntPoint(0, 10)},
