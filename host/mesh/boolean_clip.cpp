@@ -194,6 +194,10 @@ class FlatIntersection {
         return grid.ToGridClamped(box, far);
     }
     bool IsFar(const Point3& p) const { return std::fabs(p.x) > far || std::fabs(p.y) > far; }
+    // Whether a corner of the piece lies beyond the square, where its faces were cut down to it.
+    bool IsFarBox(const Piece& p) const {
+        return std::max({std::fabs(p.x0), std::fabs(p.x1), std::fabs(p.y0), std::fabs(p.y1)}) > far;
+    }
     IntPoint GridPoint(DWORD v) const { return grid.ToGrid(boards.verts[v].x, boards.verts[v].y); }
 
     FlatMesh boards;
@@ -234,6 +238,7 @@ class FlatIntersection {
     PieceTriangles piecePolys;
     PieceTriangulator triangulator;
     std::vector<const Path*> holes;
+    Path keptRing;  // the part a straight run of the outline keeps of a turned board
     std::vector<std::pair<IntPoint, DWORD>> ownCorners;  // the cut piece's corners on the grid
 };
 
@@ -736,6 +741,22 @@ void FlatIntersection::ClipPiece(Piece& piece, const GridRect& box, const Paths&
                 break;
         }
         OutlineOfFewTriangles(corners.data(), triangleCount, outline);
+    } else if (outline.size() == 1 && !IsFarBox(piece)) {
+        // A turned board is one convex ring; a straight run of the outline across it cuts it
+        // as the clipper would, without it.
+        switch (CutConvexByStraightEdge(outline[0], *clip, keptRing)) {
+            case RectCut::kNothing:
+                return;
+            case RectCut::kPart:
+                piecePolys.Clear();
+                holes.clear();
+                if (!triangulator.Add(keptRing, holes, piecePolys)) failed = true;
+                KeepCut(piece);
+                return;
+            case RectCut::kAll:
+            case RectCut::kUnsure:
+                break;
+        }
     }
     clipper.Clear();
     clipper.AddPaths(outline, ClipperLib::ptSubject, true);

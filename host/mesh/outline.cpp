@@ -102,8 +102,10 @@ void OutlineOfFewTriangles(const IntPoint* corners, int triangleCount, Paths& ou
         out = OutlineOfTriangles(points, ids);
         return;
     }
+    // Edges point at the corners, so that the table is not filled before it is used.
     struct Edge {
-        IntPoint a, b;
+        const IntPoint* a;
+        const IntPoint* b;
         bool alive;
     };
     std::array<Edge, 3 * kFew> edges;
@@ -111,7 +113,7 @@ void OutlineOfFewTriangles(const IntPoint* corners, int triangleCount, Paths& ou
     for (int t = 0; t < triangleCount; ++t) {
         for (int k = 0; k < 3; ++k) {
             edges[static_cast<std::size_t>(3 * t + k)] =
-                Edge{corners[3 * t + k], corners[3 * t + (k + 1) % 3], true};
+                Edge{&corners[3 * t + k], &corners[3 * t + (k + 1) % 3], true};
         }
     }
     // A side shared by two triangles in opposite directions is inside the region.
@@ -119,7 +121,7 @@ void OutlineOfFewTriangles(const IntPoint* corners, int triangleCount, Paths& ou
         Edge& e = edges[static_cast<std::size_t>(i)];
         for (int j = i + 1; j < n && e.alive; ++j) {
             Edge& f = edges[static_cast<std::size_t>(j)];
-            if (f.alive && f.a == e.b && f.b == e.a) e.alive = f.alive = false;
+            if (f.alive && *f.a == *e.b && *f.b == *e.a) e.alive = f.alive = false;
         }
     }
     // The loops go into out's paths in turn, whose storage is kept from call to call.
@@ -131,15 +133,15 @@ void OutlineOfFewTriangles(const IntPoint* corners, int triangleCount, Paths& ou
         if (used == out.size()) out.emplace_back();
         Path& loop = out[used];
         loop.clear();
-        loop.push_back(e.a);
-        IntPoint at = e.b;
+        loop.push_back(*e.a);
+        IntPoint at = *e.b;
         bool closed = true;
-        while (at != e.a) {
+        while (at != *e.a) {
             loop.push_back(at);
             int next = -1;
             for (int j = i + 1; j < n && next < 0; ++j) {
                 const Edge& f = edges[static_cast<std::size_t>(j)];
-                if (f.alive && f.a == at) next = j;
+                if (f.alive && *f.a == at) next = j;
             }
             // A broken edge set ends the loop unclosed; it is dropped.
             if (next < 0) {
@@ -147,7 +149,7 @@ void OutlineOfFewTriangles(const IntPoint* corners, int triangleCount, Paths& ou
                 break;
             }
             edges[static_cast<std::size_t>(next)].alive = false;
-            at = edges[static_cast<std::size_t>(next)].b;
+            at = *edges[static_cast<std::size_t>(next)].b;
         }
         if (closed && loop.size() >= 3) ++used;
     }
@@ -247,14 +249,17 @@ int WindingNumber(const Paths& loops, double x, double y) {
         const std::size_t n = loop.size();
         for (std::size_t i = 0; i < n; ++i) {
             const IntPoint& a = loop[i];
-            const IntPoint& b = loop[(i + 1) % n];
-            const auto ax = static_cast<double>(a.X), ay = static_cast<double>(a.Y);
-            const auto bx = static_cast<double>(b.X), by = static_cast<double>(b.Y);
-            // Which side of a -> b the point lies on: positive on the left.
-            const double side = (bx - ax) * (y - ay) - (x - ax) * (by - ay);
+            const IntPoint& b = loop[i + 1 == n ? 0 : i + 1];
+            const auto ay = static_cast<double>(a.Y), by = static_cast<double>(b.Y);
+            // Which side of a -> b the point lies on (positive on the left), where the edge
+            // crosses the point's row.
+            const auto side = [&] {
+                const auto ax = static_cast<double>(a.X), bx = static_cast<double>(b.X);
+                return (bx - ax) * (y - ay) - (x - ax) * (by - ay);
+            };
             if (ay <= y) {
-                if (by > y && side > 0.0) ++w;
-            } else if (by <= y && side < 0.0) {
+                if (by > y && side() > 0.0) ++w;
+            } else if (by <= y && side() < 0.0) {
                 --w;
             }
         }
@@ -292,58 +297,261 @@ bool TrianglesFormRect(const IntPoint* corners, int triangleCount, GridRect& rec
     return true;
 }
 
-RectCut CutRectByStraightEdge(const Paths& loops, const GridRect& rect, GridRect& kept) {
-    // The one edge that meets rect (bounds included).
-    const IntPoint* ea = nullptr;
-    const IntPoint* eb = nullptr;
-    for (const Path& loop : loops) {
+namespace {
+
+// A straight run of the loops' outline parallel to an axis: the line x = at (axis 0) or y = at
+// (axis 1), and whether the region holds the part of a rectangle below it (coordinate less
+// than at) and above it.
+struct StraightEdge {
+    int axis = 0;
+    cInt at = 0;
+    bool below = false, above = false;
+};
+
+// The edges of the loops that meet rect (bounds included), when they are one straight run
+// parallel to an axis: consecutive edges of one loop along one line in one direction (the
+// clipper takes them as one edge), running past rect at both ends. False when the loops meet
+// rect in any other way.
+bool FindStraightEdge(const Paths& loops, const GridRect& rect, StraightEdge& edge) {
+    // The run's edges: where each starts and ends along the line, and which edge of which loop
+    // it is.
+    struct Piece {
+        cInt from, to;
+        std::size_t loop, index;
+    };
+    constexpr int kMaxPieces = 8;
+    std::array<Piece, kMaxPieces> run;
+    int count = 0;
+    edge.axis = -1;
+    for (std::size_t l = 0; l < loops.size(); ++l) {
+        const Path& loop = loops[l];
         const std::size_t n = loop.size();
         for (std::size_t i = 0; i < n; ++i) {
             const IntPoint& a = loop[i];
             const IntPoint& b = loop[i + 1 == n ? 0 : i + 1];
-            if (std::max(a.X, b.X) >= rect.x0 && std::min(a.X, b.X) <= rect.x1 &&
-                std::max(a.Y, b.Y) >= rect.y0 && std::min(a.Y, b.Y) <= rect.y1) {
-                if (ea != nullptr) return RectCut::kUnsure;
-                ea = &a;
-                eb = &b;
+            if (std::max(a.X, b.X) < rect.x0 || std::min(a.X, b.X) > rect.x1 ||
+                std::max(a.Y, b.Y) < rect.y0 || std::min(a.Y, b.Y) > rect.y1) {
+                continue;
             }
+            if (count == kMaxPieces) return false;
+            if (edge.axis < 0) {
+                if (a.X == b.X && a.Y != b.Y) {
+                    edge.axis = 0;
+                    edge.at = a.X;
+                } else if (a.Y == b.Y && a.X != b.X) {
+                    edge.axis = 1;
+                    edge.at = a.Y;
+                } else {
+                    return false;
+                }
+            }
+            const bool onLine = edge.axis == 0 ? a.X == edge.at && b.X == edge.at
+                                               : a.Y == edge.at && b.Y == edge.at;
+            if (!onLine) return false;
+            run[static_cast<std::size_t>(count++)] =
+                Piece{edge.axis == 0 ? a.Y : a.X, edge.axis == 0 ? b.Y : b.X, l, i};
         }
     }
-    if (ea == nullptr) return RectCut::kUnsure;
+    if (count == 0) return false;
+    // One direction, each piece the next edge of its loop after the one before.
+    const bool up = run[0].to > run[0].from;
+    // In order along the run (a few pieces: by insertion).
+    for (int k = 1; k < count; ++k) {
+        const Piece p = run[static_cast<std::size_t>(k)];
+        int m = k;
+        for (; m > 0; --m) {
+            const cInt before = run[static_cast<std::size_t>(m - 1)].from;
+            if (up ? before < p.from : before > p.from) break;
+            run[static_cast<std::size_t>(m)] = run[static_cast<std::size_t>(m - 1)];
+        }
+        run[static_cast<std::size_t>(m)] = p;
+    }
+    for (int k = 0; k < count; ++k) {
+        const Piece& p = run[static_cast<std::size_t>(k)];
+        if ((p.to > p.from) != up || p.to == p.from) return false;
+        if (k == 0) continue;
+        const Piece& before = run[static_cast<std::size_t>(k - 1)];
+        const std::size_t n = loops[before.loop].size();
+        if (p.loop != before.loop || p.index != (before.index + 1 == n ? 0 : before.index + 1)) {
+            return false;
+        }
+    }
     // It must run past rect at both ends: its ends then lie outside rect, so no other edge
     // of its loop reaches in beside it.
-    int axis;  // 0: the line x = at, 1: the line y = at
-    cInt at;
-    if (ea->X == eb->X && std::min(ea->Y, eb->Y) < rect.y0 && std::max(ea->Y, eb->Y) > rect.y1) {
-        axis = 0;
-        at = ea->X;
-    } else if (ea->Y == eb->Y && std::min(ea->X, eb->X) < rect.x0 &&
-               std::max(ea->X, eb->X) > rect.x1) {
-        axis = 1;
-        at = ea->Y;
-    } else {
-        return RectCut::kUnsure;
+    const cInt runLo = up ? run[0].from : run[static_cast<std::size_t>(count - 1)].to;
+    const cInt runHi = up ? run[static_cast<std::size_t>(count - 1)].to : run[0].from;
+    if (runLo >= (edge.axis == 0 ? rect.y0 : rect.x0) ||
+        runHi <= (edge.axis == 0 ? rect.y1 : rect.x1)) {
+        return false;
     }
-    const cInt lo = axis == 0 ? rect.x0 : rect.y0;
-    const cInt hi = axis == 0 ? rect.x1 : rect.y1;
+    const cInt lo = edge.axis == 0 ? rect.x0 : rect.y0;
+    const cInt hi = edge.axis == 0 ? rect.x1 : rect.y1;
     // The region on each side of the line within rect, from the winding number half a unit off
-    // it: no grid point and so no edge is there, as the line is the only edge in rect.
+    // it: no grid point and so no edge is there, as the run is all of the outline in rect. The
+    // short step across the run is across it alone, which adds one to the winding number on its
+    // left and so gives the other side.
     const double across =
-        axis == 0 ? static_cast<double>(rect.y0) + 0.5 : static_cast<double>(rect.x0) + 0.5;
-    auto insideAt = [&](double along) {
-        return axis == 0 ? WindingNumber(loops, along, across) > 0
-                         : WindingNumber(loops, across, along) > 0;
-    };
-    const bool below = at > lo && insideAt(static_cast<double>(at) - 0.5);
-    const bool above = at < hi && insideAt(static_cast<double>(at) + 0.5);
+        edge.axis == 0 ? static_cast<double>(rect.y0) + 0.5 : static_cast<double>(rect.x0) + 0.5;
+    const bool aboveInRect = edge.at < hi;
+    const double along = static_cast<double>(edge.at) + (aboveInRect ? 0.5 : -0.5);
+    const int here =
+        edge.axis == 0 ? WindingNumber(loops, along, across) : WindingNumber(loops, across, along);
+    // Left of a run up the line x = at is below it; left of one along y = at, above.
+    const int belowMinusAbove = (edge.axis == 0) == up ? 1 : -1;
+    const int belowWinding = aboveInRect ? here + belowMinusAbove : here;
+    const int aboveWinding = aboveInRect ? here : here - belowMinusAbove;
+    edge.below = edge.at > lo && belowWinding > 0;
+    edge.above = aboveInRect && aboveWinding > 0;
+    return true;
+}
+
+}  // namespace
+
+RectCut CutRectByStraightEdge(const Paths& loops, const GridRect& rect, GridRect& kept) {
+    StraightEdge edge;
+    if (!FindStraightEdge(loops, rect, edge)) return RectCut::kUnsure;
+    const bool below = edge.below, above = edge.above;
     if (below && above) return RectCut::kUnsure;
     if (!below && !above) return RectCut::kNothing;
     kept = rect;
-    cInt& end = axis == 0 ? (below ? kept.x1 : kept.x0) : (below ? kept.y1 : kept.y0);
-    end = below ? std::min(end, at) : std::max(end, at);
+    cInt& end = edge.axis == 0 ? (below ? kept.x1 : kept.x0) : (below ? kept.y1 : kept.y0);
+    end = below ? std::min(end, edge.at) : std::max(end, edge.at);
     if (kept.x0 == rect.x0 && kept.x1 == rect.x1 && kept.y0 == rect.y0 && kept.y1 == rect.y1) {
         return RectCut::kAll;
     }
+    return RectCut::kPart;
+}
+
+namespace {
+
+// The clipper's rounding of a double to the grid: half away from zero.
+cInt ClipperRound(double v) {
+    return v < 0.0 ? static_cast<cInt>(v - 0.5) : static_cast<cInt>(v + 0.5);
+}
+
+// An edge that is not horizontal as the clipper sweeps it: from its end of larger y (bot) to
+// the other (top), with its change in x per unit of y.
+struct SweptEdge {
+    IntPoint bot, top;
+    double dx;
+
+    SweptEdge(const IntPoint& a, const IntPoint& b)
+        : bot(a.Y >= b.Y ? a : b),
+          top(a.Y >= b.Y ? b : a),
+          dx(static_cast<double>(top.X - bot.X) / static_cast<double>(top.Y - bot.Y)) {}
+
+    // Its x on the scan line y, where the clipper places it and where it meets a horizontal
+    // edge.
+    cInt XAt(cInt y) const {
+        return y == top.Y ? top.X : bot.X + ClipperRound(dx * static_cast<double>(y - bot.Y));
+    }
+    // The y where it crosses the vertical line x, as the clipper rounds the crossing (dx not 0).
+    cInt YAtVertical(cInt x) const {
+        const double b = static_cast<double>(bot.Y) - static_cast<double>(bot.X) / dx;
+        return ClipperRound(static_cast<double>(x) / dx + b);
+    }
+};
+
+// Whether every point of the ring lies strictly left of each of its edges: a strictly convex,
+// counter-clockwise ring without repeated or collinear points.
+bool StrictlyConvex(const Path& ring) {
+    const std::size_t n = ring.size();
+    if (n < 3) return false;
+    if (n <= 4) {
+        // Left turns at every corner add up to one whole turn when there are at most four.
+        for (std::size_t i = 0, j = 1, k = 2; i < n; ++i, j = k, k = k + 1 == n ? 0 : k + 1) {
+            if (Cross(ring[i], ring[j], ring[k]) <= 0) return false;
+        }
+        return true;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const IntPoint& a = ring[i];
+        const IntPoint& b = ring[i + 1 == n ? 0 : i + 1];
+        for (std::size_t k = 2; k < n; ++k) {
+            if (Cross(a, b, ring[(i + k) % n]) <= 0) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+RectCut CutConvexByStraightEdge(const Path& ring, const Paths& loops, Path& kept) {
+    constexpr std::size_t kMaxRing = 8;
+    if (ring.size() > kMaxRing || !StrictlyConvex(ring)) return RectCut::kUnsure;
+    GridRect box;
+    for (const IntPoint& p : ring) box.Add(p);
+    StraightEdge edge;
+    if (!FindStraightEdge(loops, box, edge)) return RectCut::kUnsure;
+    const auto along = [&](const IntPoint& p) { return edge.axis == 0 ? p.X : p.Y; };
+    // A corner on the line leaves the clipper choices this does not follow. Without one, the
+    // box's extreme corners lie on either side: the line cuts the ring.
+    for (const IntPoint& p : ring) {
+        if (along(p) == edge.at) return RectCut::kUnsure;
+    }
+    if (edge.below && edge.above) return RectCut::kUnsure;
+    if (!edge.below && !edge.above) return RectCut::kNothing;
+    const auto keeps = [&](const IntPoint& p) {
+        return edge.below ? along(p) < edge.at : along(p) > edge.at;
+    };
+    // The clipper places every edge on the scan lines through all the points it is given, and
+    // finds where an edge crosses a vertical line from where the two stand on those lines. Where
+    // the edge rounds onto the line on one of them, it takes the crossing from that scan line
+    // rather than from the rounded crossing itself: left to it.
+    const auto onScanLineAt = [&](const SweptEdge& e, const IntPoint& v) {
+        return v.Y > e.top.Y && v.Y < e.bot.Y && e.XAt(v.Y) == edge.at;
+    };
+    const auto roundsOntoLine = [&](const SweptEdge& e) {
+        for (const IntPoint& v : ring) {
+            if (onScanLineAt(e, v)) return true;
+        }
+        for (const Path& loop : loops) {
+            for (const IntPoint& v : loop) {
+                if (onScanLineAt(e, v)) return true;
+            }
+        }
+        return false;
+    };
+    kept.clear();
+    const std::size_t n = ring.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const IntPoint& p = ring[i];
+        const IntPoint& q = ring[i + 1 == n ? 0 : i + 1];
+        if (keeps(p)) kept.push_back(p);
+        if (keeps(p) == keeps(q)) continue;
+        if (edge.axis == 1) {
+            kept.emplace_back(SweptEdge(p, q).XAt(edge.at), edge.at);
+        } else if (p.Y == q.Y) {
+            kept.emplace_back(edge.at, p.Y);
+        } else {
+            const SweptEdge e(p, q);
+            if (roundsOntoLine(e)) return RectCut::kUnsure;
+            kept.emplace_back(edge.at, e.YAtVertical(edge.at));
+        }
+    }
+    // The clipper drops repeated and collinear points, and a part that rounded into any other
+    // shape goes on to its general way.
+    if (!StrictlyConvex(kept)) return RectCut::kUnsure;
+    // The clipper's ring ends at its lowest point. Two lowest points are the ends of the line
+    // along the part's foot, of which it ends at the one of higher x; where the part's foot is
+    // any other level edge, which of its ends the clipper takes depends on how it came there.
+    std::size_t last = 0;
+    bool level = false;
+    for (std::size_t i = 1; i < kept.size(); ++i) {
+        const IntPoint& p = kept[i];
+        const IntPoint& m = kept[last];
+        if (p.Y < m.Y) {
+            last = i;
+            level = false;
+        } else if (p.Y == m.Y) {
+            level = true;
+            if (p.X > m.X) last = i;
+        }
+    }
+    if (level && !(edge.axis == 1 && edge.above && kept[last].Y == edge.at)) {
+        return RectCut::kUnsure;
+    }
+    std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(last + 1), kept.end());
     return RectCut::kPart;
 }
 

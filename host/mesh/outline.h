@@ -130,12 +130,21 @@ int WindingNumber(const Paths& loops, double x, double y);
 bool TrianglesFormRect(const IntPoint* corners, int triangleCount, GridRect& rect);
 
 // What the region of the loops keeps of rect where a single straight edge parallel to an axis
-// runs through it from side to side (a board cut by a straight run of a room's outline):
-// nothing, all of it, or the part set in kept. kUnsure when the loops meet rect in any other way
-// (no edge, more than one, a slanted one) or keep both sides of the edge; the caller then clips
-// in full.
+// runs through it from side to side (a board cut by a straight run of a room's outline), or a
+// run of such edges one after another along one line in one loop: nothing, all of it, or the
+// part set in kept. kUnsure when the loops meet rect in any other way (no edge, edges of more
+// than one line or loop, a slanted one) or keep both sides of the edge; the caller then clips in
+// full.
 enum class RectCut { kUnsure, kNothing, kAll, kPart };
 RectCut CutRectByStraightEdge(const Paths& loops, const GridRect& rect, GridRect& kept);
+
+// The same for a strictly convex counter-clockwise ring of at most eight points (a turned
+// board): nothing, or the part the region keeps set in kept, point for point the ring the
+// clipper gives for the intersection (from the point after its lowest, of those the one of
+// highest x, counter-clockwise). kUnsure where the clipper's rounding could take another way:
+// a corner on the line, the edge rounding onto the line on a scan line the clipper uses, a part
+// that is not strictly convex once rounded.
+RectCut CutConvexByStraightEdge(const Path& ring, const Paths& loops, Path& kept);
 
 // A rectangle as the clipper gives one: from the corner of highest x and y, counter-clockwise.
 Path RectContour(const GridRect& r);
