@@ -297,8 +297,8 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
             if (k + 1 < count && edges[k] == 3u && edges[k + 1] == 6u) {
                 const Face& next = faces[selectedFaces[k + 1]];
                 const DWORD a = face.v[0], b = face.v[1], c = face.v[2], d = next.v[2];
-                if (next.v[0] == a && next.v[1] == c && b != d &&
-                    std::min({a, b, c, d}) > before && QuadCorners(dir, p, a, b, c, d)) {
+                if (next.v[0] == a && next.v[1] == c && b != d && std::min({a, b, c, d}) > before &&
+                    QuadCorners(dir, p, a, b, c, d)) {
                     before = lastQuad = std::max({a, b, c, d});
                     k += 2;
                     continue;
