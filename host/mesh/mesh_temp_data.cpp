@@ -34,19 +34,18 @@ constexpr I4 kEdgeLanes[8] = {{0, 0, 0, 0},  {-1, 0, 0, -1},  {0, -1, 0, 0},  {-
                               {0, 0, -1, 0}, {-1, 0, -1, -1}, {0, -1, -1, 0}, {-1, -1, -1, -1}};
 
 // Mesh::FaceNormal(f, true) of the face on corners a, b, c: ((b - a) ^ (c - b)).Normalize(),
-// the same operations in the same order, the cross product's three components at once.
-Point3 UnitNormal(const Point3& a, const Point3& b, const Point3& c) {
+// the same operations in the same order, the cross product's three components at once (and 0
+// in the fourth lane).
+F4 UnitNormal(const Point3& a, const Point3& b, const Point3& c) {
     const F4 u = LoadPoint(b) - LoadPoint(a);
     const F4 w = LoadPoint(c) - LoadPoint(b);
     const F4 cross =
         __builtin_shufflevector(u, u, 1, 2, 0, 3) * __builtin_shufflevector(w, w, 2, 0, 1, 3) -
         __builtin_shufflevector(u, u, 2, 0, 1, 3) * __builtin_shufflevector(w, w, 1, 2, 0, 3);
     const F4 squares = cross * cross;
-    const float len = std::sqrt(squares[0] + squares[1] + squares[2]);
-    if (len == 0.0f) return Point3::Origin;
-    Point3 n;
-    StorePoint(n, cross / F4{len, len, len, len});
-    return n;
+    const F4 len = Sqrt(Splat(squares[0] + squares[1] + squares[2]));
+    if (len[0] == 0.0f) return F4{};
+    return cross / len;
 }
 
 // The miter of a corner whose unit edge normals sum to s: the vector d with d.n1 = d.n2 = 1,
@@ -145,20 +144,29 @@ void MeshTempData::GatherSelected() {
     gathered = true;
     if (!mesh) return;
     const Mesh& m = *mesh;
-    selectedFaces = mesh_topology::SetFaces(m, m.faceSel);
-    selectedNormals.resize(selectedFaces.size());
+    // The selected faces a run of set bits at a time.
+    const int numFaces = m.getNumFaces();
+    selectedFaces.resize(static_cast<std::size_t>(std::min(m.faceSel.NumberSet(), numFaces)));
+    std::size_t count = 0;
+    m.faceSel.ForEachRun(numFaces, [&](int first, int run) {
+        for (int f = first; f < first + run; ++f) selectedFaces[count++] = f;
+    });
+    selectedFaces.resize(count);
+    selectedNormals.resize(count);
     const Point3* p = m.verts.data();
     const Face* faces = m.faces.data();
     DWORD low = static_cast<DWORD>(m.verts.size()), high = 0;
+    // Whether every normal so far is (0, 0, 1), its fourth lane 0.
+    const F4 upward = {0.0f, 0.0f, 1.0f, 0.0f};
     bool up = true;
-    for (std::size_t k = 0; k < selectedFaces.size(); ++k) {
+    for (std::size_t k = 0; k < count; ++k) {
         const Face& face = faces[selectedFaces[k]];
         const DWORD a = face.v[0], b = face.v[1], c = face.v[2];
-        const Point3 n = UnitNormal(p[a], p[b], p[c]);
-        selectedNormals[k] = n;
-        up = up && n.x == 0.0f && n.y == 0.0f && n.z == 1.0f;
-        low = std::min({low, a, b, c});
-        high = std::max({high, a, b, c});
+        const F4 n = UnitNormal(p[a], p[b], p[c]);
+        StorePoint(selectedNormals[k], n);
+        up &= AllLanes(n == upward);
+        low = std::min(low, std::min(a, std::min(b, c)));
+        high = std::max(high, std::max(a, std::max(b, c)));
     }
     allUp = up;
     if (low <= high) {
