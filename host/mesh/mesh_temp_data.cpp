@@ -66,17 +66,21 @@ void Transpose(F4 p0, F4 p1, F4 p2, F4 p3, F4& x, F4& y, F4& z) {
 }
 
 // The outline directions of the corners a, b, c, d of a board's cap: the selected faces
-// (a, b, c) and (a, c, d), level (one z for the four corners) with the unit normal (0, 0, 1),
-// whose boundary is the loop a b c d and whose corners no other selected face uses. These are
-// the directions the face by face gathering and the corner pass give them, for the four corners
-// at once: with that normal the outward normal of an edge (dx, dy, 0) is (dy, -dx, 0) / |d|,
-// the edge normals summed from zero in either order (a sum of two numbers), and each corner the
-// miter of its two edges. False, with nothing written, where the corners take another branch
-// (an edge without a direction, a corner too sharp for its miter) or a number is out of range.
+// (a, b, c) and (a, c, d), both with the unit normal (0, 0, 1), whose boundary is the loop
+// a b c d and whose corners no other selected face uses. These are the directions the face by
+// face gathering and the corner pass give them, for the four corners at once. With that normal
+// an edge (dx, dy, dz) has the outward normal (dy, -dx, 0) / |(dx, dy)|: the z terms are dz or
+// a coordinate times a zero, and a face whose normal rounds to (0, 0, 1) has no z difference
+// out of range (its corners' z lie within a rounding of its plane). They differ at most in the
+// sign of a zero, which no sum from +0 keeps; each corner's two edge normals are summed so, in
+// either order (a sum of two numbers), and the corner is the miter of the sum. (The faces are
+// not each other turned over: d is not b.) False, with nothing written, where the corners take
+// another branch (an edge without a direction, a corner too sharp for its miter) or an edge's
+// length is out of range.
 bool QuadCorners(Point3* dir, const Point3* p, DWORD a, DWORD b, DWORD c, DWORD d) {
     F4 x, y, z;
     Transpose(LoadPoint(p[a]), LoadPoint(p[b]), LoadPoint(p[c]), LoadPoint(p[d]), x, y, z);
-    if (!AllLanes(z == Splat(z[0]))) return false;
+    (void)z;
     // Lane i: the edge from corner i to corner i + 1, the last back to the first.
     const F4 dx = __builtin_shufflevector(x, x, 1, 2, 3, 0) - x;
     const F4 dy = __builtin_shufflevector(y, y, 1, 2, 3, 0) - y;
@@ -305,7 +309,7 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
             if (k + 1 < count && edges[k] == 3u && edges[k + 1] == 6u) {
                 const Face& next = faces[selectedFaces[k + 1]];
                 const DWORD a = face.v[0], b = face.v[1], c = face.v[2], d = next.v[2];
-                if (next.v[0] == a && next.v[1] == c && b != d && std::min({a, b, c, d}) > before &&
+                if (next.v[0] == a && next.v[1] == c && std::min({a, b, c, d}) > before &&
                     QuadCorners(dir, p, a, b, c, d)) {
                     before = lastQuad = std::max({a, b, c, d});
                     k += 2;
