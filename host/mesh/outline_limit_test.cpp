@@ -423,6 +423,9 @@ TEST(LimitOutlineDirs, EachFoldOfABoardGoesToTheSearch) {
         // A move far up as well: the chamfer face's longest side leaves it too little height,
         // which the sides in the plane alone would not show.
         {"move out of the plane", 0.0f, 1, Point3(1, -1e-3f, 1e4f)},
+        // Corner 1 lands at (8, 6), across the diagonal 0-2: the cap (0, 1, 2) turns over while
+        // every chamfer face keeps its side.
+        {"cap turned over across its diagonal", 0.0f, 1, Point3(12, -6, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
