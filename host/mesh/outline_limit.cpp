@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -379,7 +381,12 @@ I4 SurelyAtLeast(F4 p, F4 q, F4 height, F4 bound) {
 }
 
 // Whether the unit normal is (0, 0, 1), a zero of either sign in x and y.
-bool FacesUp(const Point3& n) { return n.x == 0.0f && n.y == 0.0f && n.z == 1.0f; }
+bool FacesUp(const Point3& n) {
+    // x and y zeros when their bits but the signs are clear.
+    std::uint64_t xy;
+    std::memcpy(&xy, &n.x, sizeof xy);
+    return (xy & 0x7fffffff7fffffffu) == 0 && n.z == 1.0f;
+}
 
 // KeptWithFullMoves of both selected faces (a, b, c) and (a, c, d), level caps with the unit
 // normal (0, 0, 1) whose boundary edges are a-b, b-c (the first) and c-d, d-a (the second), as
