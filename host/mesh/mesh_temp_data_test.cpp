@@ -282,6 +282,13 @@ TEST(MeshTempData, TablesMatchThePlainReadingOnRareShapes) {
         {"edge too short for a direction",
          {Point3(0, 0, 0), Point3(1e-25f, 0, 0), Point3(0, 1e10f, 0)},
          {{0, 1, 2}}},
+        // Four triangles apart, gathered four at a time: the last one alone uses the greatest
+        // vertices.
+        {"four triangles apart",
+         {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 1), Point3(2, 0, 0), Point3(3, 0, 1),
+          Point3(2, 1, 0), Point3(4, 0, 0), Point3(5, 1, 0), Point3(4, 1, 2), Point3(6, 0, 0),
+          Point3(7, 0, 3), Point3(6, 2, 0)},
+         {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {9, 10, 11}}},
         // Faces facing opposite ways on the same corners: their normals cancel at each vertex.
         {"back to back",
          {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)},
