@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -33,19 +34,18 @@ constexpr I4 kEdgeLanes[8] = {{0, 0, 0, 0},  {-1, 0, 0, -1},  {0, -1, 0, 0},  {-
                               {0, 0, -1, 0}, {-1, 0, -1, -1}, {0, -1, -1, 0}, {-1, -1, -1, -1}};
 
 // Mesh::FaceNormal(f, true) of the face on corners a, b, c: ((b - a) ^ (c - b)).Normalize(),
-// the same operations in the same order, the cross product's three components at once.
-Point3 UnitNormal(const Point3& a, const Point3& b, const Point3& c) {
+// the same operations in the same order, the cross product's three components at once (and 0
+// in the fourth lane).
+F4 UnitNormal(const Point3& a, const Point3& b, const Point3& c) {
     const F4 u = LoadPoint(b) - LoadPoint(a);
     const F4 w = LoadPoint(c) - LoadPoint(b);
     const F4 cross =
         __builtin_shufflevector(u, u, 1, 2, 0, 3) * __builtin_shufflevector(w, w, 2, 0, 1, 3) -
         __builtin_shufflevector(u, u, 2, 0, 1, 3) * __builtin_shufflevector(w, w, 1, 2, 0, 3);
     const F4 squares = cross * cross;
-    const float len = std::sqrt(squares[0] + squares[1] + squares[2]);
-    if (len == 0.0f) return Point3::Origin;
-    Point3 n;
-    StorePoint(n, cross / F4{len, len, len, len});
-    return n;
+    const F4 len = Sqrt(Splat(squares[0] + squares[1] + squares[2]));
+    if (len[0] == 0.0f) return F4{};
+    return cross / len;
 }
 
 // The miter of a corner whose unit edge normals sum to s: the vector d with d.n1 = d.n2 = 1,
@@ -53,6 +53,61 @@ Point3 UnitNormal(const Point3& a, const Point3& b, const Point3& c) {
 // miter would be longer than kMaxMiterLength.
 constexpr float kMinMiterSumSquared =
     4.0f / (MeshTempData::kMaxMiterLength * MeshTempData::kMaxMiterLength);
+
+// Four points, each in the first three lanes of a vector, as their x, y and z in four lanes.
+void Transpose(F4 p0, F4 p1, F4 p2, F4 p3, F4& x, F4& y, F4& z) {
+    const F4 xy01 = __builtin_shufflevector(p0, p1, 0, 4, 1, 5);  // x0 x1 y0 y1
+    const F4 xy23 = __builtin_shufflevector(p2, p3, 0, 4, 1, 5);  // x2 x3 y2 y3
+    const F4 z01 = __builtin_shufflevector(p0, p1, 2, 6, 3, 7);   // z0 z1 0 0
+    const F4 z23 = __builtin_shufflevector(p2, p3, 2, 6, 3, 7);   // z2 z3 0 0
+    x = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
+    y = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
+    z = __builtin_shufflevector(z01, z23, 0, 1, 4, 5);
+}
+
+// The outline directions of the corners a, b, c, d of a board's cap: the selected faces
+// (a, b, c) and (a, c, d), both with the unit normal (0, 0, 1), whose boundary is the loop
+// a b c d and whose corners no other selected face uses. These are the directions the face by
+// face gathering and the corner pass give them, for the four corners at once. With that normal
+// an edge (dx, dy, dz) has the outward normal (dy, -dx, 0) / |(dx, dy)|: the z terms are dz or
+// a coordinate times a zero, and a face whose normal rounds to (0, 0, 1) has no z difference
+// out of range (its corners' z lie within a rounding of its plane). They differ at most in the
+// sign of a zero, which no sum from +0 keeps; each corner's two edge normals are summed so, in
+// either order (a sum of two numbers), and the corner is the miter of the sum. (The faces are
+// not each other turned over: d is not b.) False, with nothing written, where the corners take
+// another branch (an edge without a direction, a corner too sharp for its miter) or an edge's
+// length is out of range.
+bool QuadCorners(Point3* dir, const Point3* p, DWORD a, DWORD b, DWORD c, DWORD d) {
+    F4 x, y, z;
+    Transpose(LoadPoint(p[a]), LoadPoint(p[b]), LoadPoint(p[c]), LoadPoint(p[d]), x, y, z);
+    (void)z;
+    // Lane i: the edge from corner i to corner i + 1, the last back to the first.
+    const F4 dx = __builtin_shufflevector(x, x, 1, 2, 3, 0) - x;
+    const F4 dy = __builtin_shufflevector(y, y, 1, 2, 3, 0) - y;
+    // The length's square as Normalize sums it (x, y, then z, which is 0 here); every edge of
+    // some finite length.
+    const F4 lengthSquared = dy * dy + dx * dx;
+    const F4 largest = Splat(std::numeric_limits<float>::max());
+    if (!AllLanes((lengthSquared <= largest) & (lengthSquared != 0.0f))) return false;
+    const F4 length = Sqrt(lengthSquared);
+    const F4 ox = dy / length;
+    const F4 oy = (F4{} - dx) / length;
+    // Corner i: the edge out of it (lane i) and the edge into it (lane i - 1).
+    const F4 sx = (F4{} + ox) + __builtin_shufflevector(ox, ox, 3, 0, 1, 2);
+    const F4 sy = (F4{} + oy) + __builtin_shufflevector(oy, oy, 3, 0, 1, 2);
+    const F4 sumSquared = sx * sx + sy * sy;
+    if (!AllLanes(sumSquared > kMinMiterSumSquared)) return false;
+    const F4 scale = Splat(2.0f) / sumSquared;
+    const F4 mx = sx * scale, my = sy * scale;
+    const F4 low = __builtin_shufflevector(mx, my, 0, 4, 1, 5);   // x0 y0 x1 y1
+    const F4 high = __builtin_shufflevector(mx, my, 2, 6, 3, 7);  // x2 y2 x3 y3
+    const F4 zero{};
+    StorePoint(dir[a], __builtin_shufflevector(low, zero, 0, 1, 4, 4));
+    StorePoint(dir[b], __builtin_shufflevector(low, zero, 2, 3, 4, 4));
+    StorePoint(dir[c], __builtin_shufflevector(high, zero, 0, 1, 4, 4));
+    StorePoint(dir[d], __builtin_shufflevector(high, zero, 2, 3, 4, 4));
+    return true;
+}
 
 // The unit direction of the boundary edge of the selected faces that runs into v.
 Point3 EdgeInto(const Mesh& m, const mesh_topology::SelectedFacesByVertex& around, DWORD v) {
@@ -84,6 +139,7 @@ void MeshTempData::freeAll() {
     spanLow = 1;
     spanHigh = 0;
     gathered = false;
+    allUp = false;
     boundary.reset();
 }
 
@@ -92,18 +148,62 @@ void MeshTempData::GatherSelected() {
     gathered = true;
     if (!mesh) return;
     const Mesh& m = *mesh;
-    selectedFaces = mesh_topology::SetFaces(m, m.faceSel);
-    selectedNormals.resize(selectedFaces.size());
+    // The selected faces a run of set bits at a time.
+    const int numFaces = m.getNumFaces();
+    selectedFaces.resize(static_cast<std::size_t>(std::min(m.faceSel.NumberSet(), numFaces)));
+    std::size_t count = 0;
+    m.faceSel.ForEachRun(numFaces, [&](int first, int run) {
+        for (int f = first; f < first + run; ++f) selectedFaces[count++] = f;
+    });
+    selectedFaces.resize(count);
+    selectedNormals.resize(count);
     const Point3* p = m.verts.data();
     const Face* faces = m.faces.data();
     DWORD low = static_cast<DWORD>(m.verts.size()), high = 0;
-    for (std::size_t k = 0; k < selectedFaces.size(); ++k) {
+    // Whether every normal so far is (0, 0, 1), its fourth lane 0.
+    const F4 upward = {0.0f, 0.0f, 1.0f, 0.0f};
+    bool up = true;
+    const auto span = [&low, &high](const Face& face) {
+        const DWORD a = face.v[0], b = face.v[1], c = face.v[2];
+        low = std::min(low, std::min(a, std::min(b, c)));
+        high = std::max(high, std::max(a, std::max(b, c)));
+    };
+    // Four faces at a time, lane i the face k + i: UnitNormal's operations lane by lane.
+    std::size_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const Face& f0 = faces[selectedFaces[k]];
+        const Face& f1 = faces[selectedFaces[k + 1]];
+        const Face& f2 = faces[selectedFaces[k + 2]];
+        const Face& f3 = faces[selectedFaces[k + 3]];
+        F4 corner[3][3];  // corner i's x, y and z
+        for (int i = 0; i < 3; ++i) {
+            Transpose(LoadPoint(p[f0.v[i]]), LoadPoint(p[f1.v[i]]), LoadPoint(p[f2.v[i]]),
+                      LoadPoint(p[f3.v[i]]), corner[i][0], corner[i][1], corner[i][2]);
+        }
+        const F4 ux = corner[1][0] - corner[0][0], uy = corner[1][1] - corner[0][1],
+                 uz = corner[1][2] - corner[0][2];
+        const F4 wx = corner[2][0] - corner[1][0], wy = corner[2][1] - corner[1][1],
+                 wz = corner[2][2] - corner[1][2];
+        F4 nx = uy * wz - uz * wy;
+        F4 ny = uz * wx - ux * wz;
+        F4 nz = ux * wy - uy * wx;
+        Normalize(nx, ny, nz);
+        StoreFour(selectedNormals.data() + k, nx, ny, nz);
+        up &= AllLanes((nx == 0.0f) & (ny == 0.0f) & (nz == 1.0f));
+        span(f0);
+        span(f1);
+        span(f2);
+        span(f3);
+    }
+    for (; k < count; ++k) {
         const Face& face = faces[selectedFaces[k]];
         const DWORD a = face.v[0], b = face.v[1], c = face.v[2];
-        selectedNormals[k] = UnitNormal(p[a], p[b], p[c]);
-        low = std::min({low, a, b, c});
-        high = std::max({high, a, b, c});
+        const F4 n = UnitNormal(p[a], p[b], p[c]);
+        StorePoint(selectedNormals[k], n);
+        up &= AllLanes(n == upward);
+        span(face);
     }
+    allUp = up;
     if (low <= high) {
         spanLow = low;
         spanHigh = high;
@@ -128,6 +228,14 @@ Tab<Point3>* MeshTempData::FaceExtDir(int /*extrusionType*/) {
     Point3* dir = faceExtDir->data();
     GatherSelected();
     const Face* faces = m.faces.data();
+    if (allUp) {
+        // Every sum is (0, 0, k) for the k selected faces at its vertex (a zero of either sign
+        // added to +0 leaves +0), which normalizes to (0, 0, 1).
+        for (int f : selectedFaces) {
+            for (DWORD v : faces[f].v) dir[v] = Point3(0.0f, 0.0f, 1.0f);
+        }
+        return faceExtDir.get();
+    }
     for (std::size_t k = 0; k < selectedFaces.size(); ++k) {
         const Point3& n = selectedNormals[k];
         const Face& face = faces[selectedFaces[k]];
@@ -162,20 +270,25 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
 
     // Per vertex of the span: the sum of the unit outward normals of its boundary edges,
     // gathered in dir itself, and how many of them run into it and out of it (counted up to 2).
+    // Made on the first face gathered so: a floor's boards go as quads, which need none.
     struct Links {
         std::uint8_t ins = 0, outs = 0;
     };
     static_assert(sizeof(Links) == 2);
-    std::vector<Links> links(static_cast<std::size_t>(spanHigh - spanLow) + 1);
-    Links* link = links.data() - spanLow;
+    std::vector<Links> links;
+    Links* link = nullptr;
     const Point3* p = m.verts.data();
     const Face* faces = m.faces.data();
-    for (std::size_t k = 0; k < selectedFaces.size(); ++k) {
+    const auto gatherFace = [&](std::size_t k) {
         const unsigned bits = edges[k];
-        if (bits == 0) continue;
+        if (bits == 0) return;
         const Point3& n = selectedNormals[k];
         // A zero-area face has no plane and no outward side.
-        if (n == Point3::Origin) continue;
+        if (n == Point3::Origin) return;
+        if (links.empty()) {
+            links.resize(static_cast<std::size_t>(spanHigh - spanLow) + 1);
+            link = links.data() - spanLow;
+        }
         const Face& face = faces[selectedFaces[k]];
         // Lane i holds the edge from corner i to corner i + 1 (lane 3 repeats lane 0); the
         // lanes of edges not on the boundary hold 0, so that they raise nothing.
@@ -211,7 +324,46 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
             link[from].outs = static_cast<std::uint8_t>(link[from].outs + (link[from].outs < 2));
             link[to].ins = static_cast<std::uint8_t>(link[to].ins + (link[to].ins < 2));
         }
+    };
+
+    // Boards first as quads where they are level caps of two faces on four corners of their
+    // own, in the order of the faces: a quad's corners lie above every vertex of the faces
+    // before it, and every face after it must lie above its corners, else the whole table is
+    // gathered face by face after all.
+    const std::size_t count = selectedFaces.size();
+    bool quads = allUp;
+    if (quads) {
+        std::int64_t before = -1;    // the greatest vertex of the faces so far
+        std::int64_t lastQuad = -1;  // the greatest corner of the last quad
+        for (std::size_t k = 0; k < count;) {
+            const Face& face = faces[selectedFaces[k]];
+            if (k + 1 < count && edges[k] == 3u && edges[k + 1] == 6u) {
+                const Face& next = faces[selectedFaces[k + 1]];
+                const DWORD a = face.v[0], b = face.v[1], c = face.v[2], d = next.v[2];
+                if (next.v[0] == a && next.v[1] == c && std::min({a, b, c, d}) > before &&
+                    QuadCorners(dir, p, a, b, c, d)) {
+                    before = lastQuad = std::max({a, b, c, d});
+                    k += 2;
+                    continue;
+                }
+            }
+            if (std::min({face.v[0], face.v[1], face.v[2]}) <= lastQuad) {
+                quads = false;
+                break;
+            }
+            gatherFace(k);
+            before = std::max<std::int64_t>(before, std::max({face.v[0], face.v[1], face.v[2]}));
+            ++k;
+        }
+        if (!quads) {
+            std::fill(dir + spanLow, dir + spanHigh + 1, Point3::Origin);
+            std::fill(links.begin(), links.end(), Links{});
+        }
     }
+    if (!quads) {
+        for (std::size_t k = 0; k < count; ++k) gatherFace(k);
+    }
+    if (links.empty()) return outlineDir.get();
 
     std::optional<mesh_topology::SelectedFacesByVertex> around;
     const auto corner = [&](DWORD v) {

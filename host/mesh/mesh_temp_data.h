@@ -76,6 +76,9 @@ class MeshTempData {
     // vertices visit only this span.
     DWORD spanLow = 1, spanHigh = 0;
     bool gathered = false;
+    // Whether every selected face's unit normal is (0, 0, 1) (a zero of either sign in x and
+    // y), as a floor's caps lie: the tables then have shorter forms.
+    bool allUp = false;
     // The boundary of the selected faces; null until the outline directions need it.
     std::shared_ptr<const mesh_topology::FaceSetBoundary> boundary;
 };

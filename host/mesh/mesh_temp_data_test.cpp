@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -280,6 +282,13 @@ TEST(MeshTempData, TablesMatchThePlainReadingOnRareShapes) {
         {"edge too short for a direction",
          {Point3(0, 0, 0), Point3(1e-25f, 0, 0), Point3(0, 1e10f, 0)},
          {{0, 1, 2}}},
+        // Four triangles apart, gathered four at a time: the last one alone uses the greatest
+        // vertices.
+        {"four triangles apart",
+         {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 1), Point3(2, 0, 0), Point3(3, 0, 1),
+          Point3(2, 1, 0), Point3(4, 0, 0), Point3(5, 1, 0), Point3(4, 1, 2), Point3(6, 0, 0),
+          Point3(7, 0, 3), Point3(6, 2, 0)},
+         {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {9, 10, 11}}},
         // Faces facing opposite ways on the same corners: their normals cancel at each vertex.
         {"back to back",
          {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)},
@@ -315,6 +324,244 @@ TEST(MeshTempData, EmptyCasesGiveZeroTables) {
     MeshTempData unselected(&m);
     ExpectSameTable(std::vector<Point3>(3, Point3::Origin), *unselected.FaceExtDir(1));
     ExpectSameTable(std::vector<Point3>(3, Point3::Origin), *unselected.OutlineDir(1));
+}
+
+// A floor's boards: level caps of two faces (a, b, c) and (a, c, d) on four corners of their
+// own, as the tables take them four corners at once, with boards that leave that form on
+// either side of each of its conditions: turned over, a corner out of the plane by the least
+// step (so little that the normals still read (0, 0, 1)), a coordinate that is no number, a
+// collapsed or vanishing edge, a corner too sharp for its miter, a corner shared with the board
+// before, a lone triangle, the corners in another order. Narrow boards bring the limit near its
+// margins; it must give what the search over every face gives.
+struct BoardFloor {
+    std::mt19937 rng;
+    Mesh mesh;
+    std::vector<Face> faces;
+
+    explicit BoardFloor(unsigned seed) : rng(seed) {}
+
+    float Uniform(float low, float high) {
+        return std::uniform_real_distribution<float>(low, high)(rng);
+    }
+
+    DWORD Add(const Point3& p) {
+        mesh.verts.push_back(p);
+        return static_cast<DWORD>(mesh.verts.size() - 1);
+    }
+    void Quad(DWORD a, DWORD b, DWORD c, DWORD d) {
+        Face f{};
+        f.setVerts(a, b, c);
+        faces.push_back(f);
+        f.setVerts(a, c, d);
+        faces.push_back(f);
+    }
+
+    // One board of the given kind with its lower left corner at (x, y).
+    void Board(int kind, float x, float y, float z) {
+        const float length = Uniform(0.5f, 40.0f), width = Uniform(0.6f, 12.0f);
+        Point3 a(x, y, z), b(x + length, y, z), c(x + length, y + width, z), d(x, y + width, z);
+        switch (kind) {
+            case 1: {  // turned over
+                const DWORD i = Add(a), j = Add(b), k = Add(c), l = Add(d);
+                Quad(i, l, k, j);
+                return;
+            }
+            case 2:  // a corner out of the plane by the least step there is
+                c.z = std::nextafter(c.z, 1.0f);
+                break;
+            case 3: {  // a coordinate that is no number
+                const float bad[] = {std::numeric_limits<float>::quiet_NaN(),
+                                     std::numeric_limits<float>::infinity(), 3e38f};
+                b.y = bad[rng() % 3];
+                break;
+            }
+            case 4:  // an edge collapsed, or too short for its square
+                b = rng() % 2 ? a : Point3(a.x + 1e-23f, a.y, z);
+                break;
+            case 5:  // a corner of about 3 degrees
+                d.x = x - width * 20.0f;
+                break;
+            case 6:  // sharing the previous board's last corner
+                if (!mesh.verts.empty()) {
+                    const DWORD shared = static_cast<DWORD>(mesh.verts.size() - 1);
+                    Quad(shared, Add(b), Add(c), Add(d));
+                    return;
+                }
+                break;
+            case 7: {  // a lone triangle
+                Face f{};
+                f.setVerts(Add(a), Add(b), Add(c));
+                faces.push_back(f);
+                return;
+            }
+            case 8: {  // the corners stored in another order
+                const DWORD l = Add(d), k = Add(c), j = Add(b), i = Add(a);
+                Quad(i, j, k, l);
+                return;
+            }
+            case 9:     // a pentagon (an end cut at a corner), fanned from its first corner
+            case 10: {  // the same with its last two faces swapped
+                const DWORD i = Add(a), j = Add(b), k = Add(Point3(b.x, c.y - 0.3f, z)),
+                            l = Add(Point3(c.x - 0.3f, c.y, z)), n = Add(d);
+                const DWORD fans[3][3] = {{i, j, k}, {i, k, l}, {i, l, n}};
+                for (int t : {0, kind == 9 ? 1 : 2, kind == 9 ? 2 : 1}) {
+                    Face f{};
+                    f.setVerts(fans[t][0], fans[t][1], fans[t][2]);
+                    faces.push_back(f);
+                }
+                return;
+            }
+            default:
+                break;
+        }
+        const DWORD i = Add(a), j = Add(b), k = Add(c), l = Add(d);
+        Quad(i, j, k, l);
+    }
+
+    // Rows of boards, each of the kind pick gives; every face selected.
+    template <class Pick>
+    Mesh Make(int boards, float z, Pick&& pick) {
+        float x = Uniform(-50.0f, 50.0f), y = Uniform(-50.0f, 50.0f);
+        for (int i = 0; i < boards; ++i) {
+            Board(pick(i), x, y, z);
+            y += 13.0f;
+            if (i % 5 == 4) {
+                x += 100.0f;
+                y -= 65.0f;
+            }
+        }
+        mesh.faces = faces;
+        BitArray all(static_cast<int>(faces.size()));
+        all.SetAll();
+        mesh.FaceSel() = all;
+        return mesh;
+    }
+};
+
+// The tables as the reference reads them, and the limit (through the tables' gathering) as the
+// search over every face finds it, for the floor as it is and extruded once and twice.
+void ExpectFloorMatches(Mesh m, float inset) {
+    BitArray caps = m.FaceSel();
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(testing::Message() << "extrusions " << pass);
+        caps.SetSize(m.getNumFaces(), 1);
+        m.FaceSel() = caps;
+        ExpectTablesMatchReference(m, inset);
+        MeshTempData temp(&m);
+        Tab<Point3> screened = *temp.OutlineDir(1);
+        Tab<Point3> everywhere = screened;
+        LimitOutlineDirs(temp, inset, screened);
+        LimitOutlineDirsOverEveryFace(m, inset, everywhere);
+        ExpectSameTable(
+            std::vector<Point3>(everywhere.data(), everywhere.data() + everywhere.Count()),
+            screened);
+        if (::testing::Test::HasFailure()) return;
+        MeshDelta extrusion(m);
+        extrusion.ExtrudeFaces(m, caps, nullptr);
+        extrusion.Apply(m);
+    }
+}
+
+TEST(MeshTempData, BoardFloorsMatchThePlainReading) {
+    struct Case {
+        const char* name;
+        float z;
+        int kind;  // of the fourth board; the others plain
+    };
+    const std::vector<Case> cases = {
+        {"plain boards", 0.0f, 0},
+        {"plain boards high up", 1000.0f, 0},
+        {"a board turned over", 0.0f, 1},
+        {"a corner a least step out of the plane", 0.0f, 2},
+        {"a corner a least step out of the plane high up", 1000.0f, 2},
+        {"a coordinate that is no number", 0.0f, 3},
+        {"an edge collapsed or vanishing", 0.0f, 4},
+        {"a corner too sharp for its miter", 0.0f, 5},
+        {"a corner shared with the board before", 0.0f, 6},
+        {"a lone triangle", 0.0f, 7},
+        {"corners in another order", 0.0f, 8},
+        {"a pentagon", 0.0f, 9},
+        {"a pentagon, its faces out of order", 0.0f, 10},
+    };
+    unsigned seed = 1;
+    for (const Case& c : cases) {
+        for (int round = 0; round < 6; ++round) {
+            SCOPED_TRACE(testing::Message() << c.name << ", round " << round);
+            BoardFloor floor(seed++);
+            ExpectFloorMatches(floor.Make(9, c.z, [&](int i) { return i == 3 ? c.kind : 0; }),
+                               -0.3f);
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+}
+
+// Floors whose boards are of every kind at random, with insets around half the narrowest
+// widths, where the limit shortens some moves and keeps others by little.
+TEST(MeshTempData, RandomBoardFloorsMatchThePlainReading) {
+    for (unsigned seed = 100; seed < 400; ++seed) {
+        SCOPED_TRACE(seed);
+        BoardFloor floor(seed);
+        const float z = seed % 3 == 0 ? 0.0f : floor.Uniform(-500.0f, 500.0f);
+        // Mostly plain boards, now and then one of another kind.
+        Mesh m = floor.Make(12, z, [&](int) {
+            return floor.rng() % 3 == 0 ? static_cast<int>(floor.rng() % 11) : 0;
+        });
+        ExpectFloorMatches(m, -floor.Uniform(0.05f, 0.45f));
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+// Single boards whose four corners meet the conditions of the quad form but for one, beside a
+// plain board: the numbers at the edges of their ranges.
+TEST(MeshTempData, RareBoardsMatchThePlainReading) {
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    struct Case {
+        const char* name;
+        std::vector<Point3> corners;  // a, b, c, d
+    };
+    const std::vector<Case> cases = {
+        // Two edges at a corner, a straight one, whose normals' x round to -0: the sum is +0.
+        {"straight corner between tiny slopes",
+         {Point3(0, 0, 0), Point3(10, -tiny, 0), Point3(0, 10, 0), Point3(-10, tiny, 0)}},
+        // An edge whose square underflows: it has no direction and does not count.
+        {"edge too short for its square",
+         {Point3(-1e5f, 0, 0), Point3(0, 0, 0), Point3(1e-23f, 1e-23f, 0), Point3(-1e5f, 1, 0)}},
+        // An edge whose square overflows: its normal divides by no finite length.
+        {"edge too long for its square",
+         {Point3(0, 0, 0), Point3(2e19f, 0, 0), Point3(2e19f, 0.5f, 0), Point3(0, 0.5f, 0)}},
+        // Corners off the plane by the least step there is: the normals still read (0, 0, 1).
+        {"corner out of the plane by a denormal",
+         {Point3(0, 0, 0), Point3(30, 0, 0), Point3(30, 7, tiny), Point3(0, 7, 0)}},
+        {"corner a step out of the plane high up",
+         {Point3(0, 0, 1000), Point3(30, 0, 1000), Point3(30, 7, std::nextafter(1000.0f, 2000.0f)),
+          Point3(0, 7, 1000)}},
+        // A corner of about 3 degrees, and a quad so thin that every miter is too long.
+        {"sharp corner", {Point3(0, 0, 0), Point3(30, 0, 0), Point3(30, 1, 0), Point3(-20, 1, 0)}},
+        {"quad folded to a spike",
+         {Point3(0, 0, 0), Point3(30, 0, 0), Point3(30, 1e-6f, 0), Point3(0, 1e-6f, 0)}},
+        {"signed zeros",
+         {Point3(-0.0f, 0, -0.0f), Point3(30, -0.0f, 0), Point3(30, 7, -0.0f), Point3(0.0f, 7, 0)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh m;
+        m.verts = c.corners;
+        for (const Point3& p :
+             {Point3(100, 0, 0), Point3(130, 0, 0), Point3(130, 7, 0), Point3(100, 7, 0)}) {
+            m.verts.push_back(p);
+        }
+        for (DWORD first : {DWORD{0}, DWORD{4}}) {
+            Face f{};
+            f.setVerts(first, first + 1, first + 2);
+            m.faces.push_back(f);
+            f.setVerts(first, first + 2, first + 3);
+            m.faces.push_back(f);
+        }
+        BitArray all(4);
+        all.SetAll();
+        m.FaceSel() = all;
+        ExpectFloorMatches(m, -0.3f);
+    }
 }
 
 }  // namespace

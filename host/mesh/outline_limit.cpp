@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -354,6 +356,91 @@ bool KeptWithFullMoves(const Mesh& mesh, float outline, const Tab<Point3>& dirs,
     return true;
 }
 
+// Four points, each in the first three lanes of a vector, as their x, y and z in four lanes.
+void Transpose(F4 p0, F4 p1, F4 p2, F4 p3, F4& x, F4& y, F4& z) {
+    const F4 xy01 = __builtin_shufflevector(p0, p1, 0, 4, 1, 5);  // x0 x1 y0 y1
+    const F4 xy23 = __builtin_shufflevector(p2, p3, 0, 4, 1, 5);  // x2 x3 y2 y3
+    const F4 z01 = __builtin_shufflevector(p0, p1, 2, 6, 3, 7);   // z0 z1 0 0
+    const F4 z23 = __builtin_shufflevector(p2, p3, 2, 6, 3, 7);   // z2 z3 0 0
+    x = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
+    y = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
+    z = __builtin_shufflevector(z01, z23, 0, 1, 4, 5);
+}
+
+F4 Max(F4 a, F4 b) { return a > b ? a : b; }
+
+// Twice the area p - q of a triangle, from the products p and q of its sides' coordinates in
+// single precision, is at least the given height times its sides' bound, by a margin that
+// covers the rounding of the products and of the differences they were made of (each within
+// 2^-24 of its value, so p - q within 4 * 2^-24 * (|p| + |q|) of the area): the area then has
+// that sign and at least that height in any precision. 2^-100 more covers products too small
+// for a relative bound. Per lane.
+I4 SurelyAtLeast(F4 p, F4 q, F4 height, F4 bound) {
+    const F4 rounding = Splat(0x1p-18f) * (Abs(p) + Abs(q));
+    return p - q >= rounding + height * bound + Splat(0x1p-100f);
+}
+
+// Whether the unit normal is (0, 0, 1), a zero of either sign in x and y.
+bool FacesUp(const Point3& n) {
+    // x and y zeros when their bits but the signs are clear.
+    std::uint64_t xy;
+    std::memcpy(&xy, &n.x, sizeof xy);
+    return (xy & 0x7fffffff7fffffffu) == 0 && n.z == 1.0f;
+}
+
+// KeptWithFullMoves of both selected faces (a, b, c) and (a, c, d), level caps with the unit
+// normal (0, 0, 1) whose boundary edges are a-b, b-c (the first) and c-d, d-a (the second), as
+// a floor's board is: true only where it is true for both. Its level branch for both faces at
+// once, in single precision: the corners and their moved copies (as it moves them), the two
+// caps in two lanes and the chamfer faces of the four edges in four, each held to twice its
+// least height with the longest side bounded by the sum of its two sides' |x| + |y| (the third
+// side is their difference). Every coordinate within 2^60, so that no product overflows; a
+// quad that is not surely kept is left to the face by face test.
+bool LevelQuadKept(const Mesh& mesh, float outline, const Tab<Point3>& dirs, DWORD a, DWORD b,
+                   DWORD c, DWORD d) {
+    if (std::max({a, b, c, d}) >= static_cast<DWORD>(dirs.Count())) return false;
+    const Point3* p = mesh.verts.data();
+    const Point3* dir = dirs.data();
+    F4 x, y, z, dx, dy, dz;
+    Transpose(LoadPoint(p[a]), LoadPoint(p[b]), LoadPoint(p[c]), LoadPoint(p[d]), x, y, z);
+    Transpose(LoadPoint(dir[a]), LoadPoint(dir[b]), LoadPoint(dir[c]), LoadPoint(dir[d]), dx, dy,
+              dz);
+    // Moved(at, dir, 1, outline), as the screen moves each corner.
+    const F4 mx = x + (dx * 1.0f) * outline;
+    const F4 my = y + (dy * 1.0f) * outline;
+    const F4 mz = z + (dz * 1.0f) * outline;
+    const F4 range = Splat(0x1p60f);
+    const F4 largest = Max(Max(Abs(x), Abs(y)), Abs(z));
+    if (!AllLanes((largest <= range) & (Abs(mx) <= range) & (Abs(my) <= range) &
+                  (z == Splat(z[0])) & (mz == z))) {
+        return false;
+    }
+    // The caps: lane 1 the first (b' - a' across c' - a'), lane 2 the second (c' - a' across
+    // d' - a').
+    const F4 ux = mx - Splat(mx[0]), uy = my - Splat(my[0]);
+    const F4 vx = __builtin_shufflevector(ux, ux, 0, 2, 3, 3);
+    const F4 vy = __builtin_shufflevector(uy, uy, 0, 2, 3, 3);
+    const I4 caps = SurelyAtLeast(ux * vy, uy * vx, F4{}, F4{});
+    if (!(caps[1] && caps[2])) return false;
+    // Lane i: the edge from corner i (at a, moved to a') to corner i + 1 (at b, moved to b').
+    // The lower chamfer face (a, b, b') has the sides e = b - a and w = b' - a, the upper one
+    // (a, b', a') w and t = a' - a.
+    const F4 ex = __builtin_shufflevector(x, x, 1, 2, 3, 0) - x;
+    const F4 ey = __builtin_shufflevector(y, y, 1, 2, 3, 0) - y;
+    const F4 wx = __builtin_shufflevector(mx, mx, 1, 2, 3, 0) - x;
+    const F4 wy = __builtin_shufflevector(my, my, 1, 2, 3, 0) - y;
+    const F4 tx = mx - x, ty = my - y;
+    const F4 sizeE = Abs(ex) + Abs(ey), sizeW = Abs(wx) + Abs(wy), sizeT = Abs(tx) + Abs(ty);
+    // Twice the least height (ChamferLeast of the edge's ends), kept above the range where a
+    // float of it would round.
+    const F4 ends = Max(largest, __builtin_shufflevector(largest, largest, 1, 2, 3, 0));
+    constexpr float kTwiceLeast =
+        2.0f * static_cast<float>(kChamferMarginSteps) * std::numeric_limits<float>::epsilon();
+    const F4 height = Max(ends * Splat(kTwiceLeast), Splat(0x1p-120f));
+    return AllLanes(SurelyAtLeast(ex * wy, ey * wx, height, sizeE + sizeW) &
+                    SurelyAtLeast(wx * ty, wy * tx, height, sizeW + sizeT));
+}
+
 // Marks the selected faces that share a vertex, through any chain of selected faces, with one
 // that is marked already: the moves of one such group never reach a face outside it.
 void SpreadOverSharedVertices(const Mesh& m, const std::vector<int>& selected,
@@ -441,14 +528,28 @@ void LimitOverSelected(const Mesh& mesh, const std::vector<int>& selected,
     // touched by the search; only the groups of faces joined by shared vertices to one that may
     // fold go through it. Their moves never reach a vertex outside the group, so the result is
     // the search's over every face.
-    std::vector<char> search(selected.size(), 0);
-    bool any = false;
-    for (std::size_t k = 0; k < selected.size(); ++k) {
-        if (KeptWithFullMoves(mesh, outline, dirs, selected[k], normals[k], boundary[k])) continue;
-        search[k] = 1;
-        any = true;
+    // A floor's boards, level caps of two faces each, are screened two faces at a time.
+    std::vector<char> search;
+    const Face* faces = mesh.faces.data();
+    for (std::size_t k = 0; k < selected.size();) {
+        if (k + 1 < selected.size() && boundary[k] == 3u && boundary[k + 1] == 6u &&
+            FacesUp(normals[k]) && FacesUp(normals[k + 1])) {
+            const Face& first = faces[selected[k]];
+            const Face& second = faces[selected[k + 1]];
+            if (second.v[0] == first.v[0] && second.v[1] == first.v[2] &&
+                LevelQuadKept(mesh, outline, dirs, first.v[0], first.v[1], first.v[2],
+                              second.v[2])) {
+                k += 2;
+                continue;
+            }
+        }
+        if (!KeptWithFullMoves(mesh, outline, dirs, selected[k], normals[k], boundary[k])) {
+            if (search.empty()) search.assign(selected.size(), 0);
+            search[k] = 1;
+        }
+        ++k;
     }
-    if (!any) return;
+    if (search.empty()) return;
     SpreadOverSharedVertices(mesh, selected, search);
 
     OutlineMoves moves(mesh, outline, dirs);

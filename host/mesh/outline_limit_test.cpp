@@ -400,4 +400,55 @@ TEST(LimitOutlineDirs, ScreenedSearchMatchesOnRandomNarrowBoards) {
     }
 }
 
+// A level board of two faces (0, 1, 2) and (0, 2, 3), as a floor's caps are and as the screen
+// takes them two faces at a time, each corner with its full miter for an inset of 1 but one,
+// whose direction sends one of the board's faces to the search: each must be shortened as the
+// search over every face shortens it.
+TEST(LimitOutlineDirs, EachFoldOfABoardGoesToTheSearch) {
+    ScopedFpTrap trap;
+    struct Case {
+        const char* name;
+        float z;
+        DWORD moved;
+        Point3 dir;
+    };
+    const std::vector<Case> cases = {
+        // Corner 1 lands at (19, 1e-6): its lower chamfer face on edge 0-1 keeps less height
+        // than its margin.
+        {"lower chamfer within rounding of flat", 0.0f, 1, Point3(1, -1e-6f, 0)},
+        {"lower chamfer within rounding of flat, high up", 1000.0f, 1, Point3(1, -1e-4f, 0)},
+        // Corner 0 lands at (1, 1e-6), below the line to corner 1's copy: the upper chamfer face
+        // on edge 0-1 turns over.
+        {"upper chamfer turned over", 0.0f, 0, Point3(-1, -1e-6f, 0)},
+        // A move far up as well: the chamfer face's longest side leaves it too little height,
+        // which the sides in the plane alone would not show.
+        {"move out of the plane", 0.0f, 1, Point3(1, -1e-3f, 1e4f)},
+        // Corner 1 lands at (8, 6), across the diagonal 0-2: the cap (0, 1, 2) turns over while
+        // every chamfer face keeps its side.
+        {"cap turned over across its diagonal", 0.0f, 1, Point3(12, -6, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh m = Polygons(
+            {Point3(0, 0, c.z), Point3(20, 0, c.z), Point3(20, 10, c.z), Point3(0, 10, c.z)},
+            {{0, 1, 2, 3}});
+        SelectAll(m);
+        Tab<Point3> dirs;
+        dirs.SetCount(4);
+        dirs[0] = Point3(-1, -1, 0);
+        dirs[1] = Point3(1, -1, 0);
+        dirs[2] = Point3(1, 1, 0);
+        dirs[3] = Point3(-1, 1, 0);
+        dirs[static_cast<int>(c.moved)] = c.dir;
+        Tab<Point3> screened = dirs, everywhere = dirs;
+        LimitOutlineDirs(m, -1.0f, screened);
+        LimitOutlineDirsOverEveryFace(m, -1.0f, everywhere);
+        EXPECT_LT(everywhere[static_cast<int>(c.moved)].Length(),
+                  dirs[static_cast<int>(c.moved)].Length());
+        for (int v = 0; v < dirs.Count(); ++v) {
+            EXPECT_TRUE(SameBits(screened[v], everywhere[v])) << "vertex " << v;
+        }
+    }
+}
+
 }  // namespace
