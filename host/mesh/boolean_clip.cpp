@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <numeric>
@@ -122,6 +123,57 @@ struct Piece {
     // its faces first use them.
     std::uint32_t firstVert = 0, vertCount = 0;
 };
+
+// Whether the quad q[0..3], as the two faces (q0, q1, q2) and (q0, q2, q3), is usable (finite in
+// x and y, both faces of some area); if so, box gets its corners' box (x0, y0, x1, y1), the
+// corners taken in order with the first of equal values kept (which tells -0 from +0).
+// A rectangle along the axes (q0 to q1 along x, q1 to q2 along y) is settled from four of its
+// coordinates: its faces' areas are the products of its two sides, which are not 0 when its
+// sides' ends differ (the differences of floats in double neither vanish nor underflow). Any
+// other quad is measured face by face.
+bool QuadBoardBox(const Point3* q, float box[4]) {
+    const float x0 = q[0].x, y0 = q[0].y, x1 = q[1].x, y1 = q[2].y;
+    if (q[1].y == y0 && q[2].x == x1 && q[3].y == y1 && q[3].x == x0 && x0 != x1 && y0 != y1) {
+        constexpr std::uint32_t kExponent = 0x7f800000u;
+        const auto e = [](float v) { return std::bit_cast<std::uint32_t>(v) & kExponent; };
+        if (std::max({e(x0), e(y0), e(x1), e(y1)}) == kExponent) return false;
+        // The other corners equal these, and are never the first of their values.
+        box[0] = x1 < x0 ? x1 : x0;
+        box[1] = y1 < y0 ? y1 : y0;
+        box[2] = x1 > x0 ? x1 : x0;
+        box[3] = y1 > y0 ? y1 : y0;
+        return true;
+    }
+    if (!FiniteXY4(q) || Area2(q[0], q[1], q[2]) == 0.0 || Area2(q[0], q[2], q[3]) == 0.0)
+        return false;
+#if defined(__SSE2__)
+    // x and y side by side; minps(q, box) and maxps(q, box) keep the box on ties, as
+    // std::min(box, q) and std::max(box, q) do.
+    const auto xy = [](const Point3& p) { return _mm_setr_ps(p.x, p.y, 0.0f, 0.0f); };
+    __m128 low = xy(q[0]), high = low;
+    for (int k = 1; k < 4; ++k) {
+        low = _mm_min_ps(xy(q[k]), low);
+        high = _mm_max_ps(xy(q[k]), high);
+    }
+    alignas(16) float lowOut[4], highOut[4];
+    _mm_store_ps(lowOut, low);
+    _mm_store_ps(highOut, high);
+    box[0] = lowOut[0];
+    box[1] = lowOut[1];
+    box[2] = highOut[0];
+    box[3] = highOut[1];
+#else
+    box[0] = box[2] = q[0].x;
+    box[1] = box[3] = q[0].y;
+    for (int k = 1; k < 4; ++k) {
+        box[0] = std::min(box[0], q[k].x);
+        box[1] = std::min(box[1], q[k].y);
+        box[2] = std::max(box[2], q[k].x);
+        box[3] = std::max(box[3], q[k].y);
+    }
+#endif
+    return true;
+}
 
 // A piece that may cross the base's outline, with the tile that holds its box's centre.
 struct Crossing {
@@ -365,36 +417,19 @@ bool FlatIntersection::BuildPiecesByRanges() {
             const Face& g = faces[i + 1];
             const Point3* q = verts + a;
             if (g.v[0] == a && g.v[1] == a + 2 && g.v[2] == a + 3 && g.getMatID() == f.getMatID() &&
-                g.smGroup == f.smGroup && FiniteXY4(q) && Area2(q[0], q[1], q[2]) != 0.0 &&
-                Area2(q[0], q[2], q[3]) != 0.0) {
-                startPiece(f, i);
-                next = a + 4;
-                cur.faceCount = 2;
-                // The box over the corners in the order the faces first use them; a corner
-                // met again changes no bound.
-#if defined(__SSE2__)
-                // x and y side by side; minps(q, box) and maxps(q, box) keep the box on ties,
-                // as std::min(box, q) and std::max(box, q) do.
-                const auto xy = [](const Point3& p) { return _mm_setr_ps(p.x, p.y, 0.0f, 0.0f); };
-                __m128 low = xy(q[0]), high = low;
-                for (int k = 1; k < 4; ++k) {
-                    low = _mm_min_ps(xy(q[k]), low);
-                    high = _mm_max_ps(xy(q[k]), high);
+                g.smGroup == f.smGroup) {
+                float box[4];
+                if (QuadBoardBox(q, box)) {
+                    startPiece(f, i);
+                    next = a + 4;
+                    cur.faceCount = 2;
+                    cur.x0 = box[0];
+                    cur.y0 = box[1];
+                    cur.x1 = box[2];
+                    cur.y1 = box[3];
+                    ++i;
+                    continue;
                 }
-                alignas(16) float lowOut[4], highOut[4];
-                _mm_store_ps(lowOut, low);
-                _mm_store_ps(highOut, high);
-                cur.x0 = lowOut[0];
-                cur.y0 = lowOut[1];
-                cur.x1 = highOut[0];
-                cur.y1 = highOut[1];
-#else
-                addToBox(q[1]);
-                addToBox(q[2]);
-                addToBox(q[3]);
-#endif
-                ++i;
-                continue;
             }
         }
         if (a >= nv || b >= nv || c >= nv) return false;
@@ -900,6 +935,60 @@ void FlatIntersection::KeepCut(Piece& piece) {
     cuts.push_back(cut);
 }
 
+// Copies n points to out with z = 0. Four points (twelve words) go at a time as three vectors
+// of four words, whose z words are cleared by a mask; the rest point by point.
+void CopyFlat(const Point3* __restrict in, std::size_t n, Point3* __restrict out) {
+    using Words = std::uint32_t __attribute__((vector_size(16)));
+    static_assert(sizeof(Point3) == 3 * sizeof(std::uint32_t));
+    constexpr std::uint32_t kAll = ~std::uint32_t{0};
+    // Words x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
+    constexpr Words kKeep0 = {kAll, kAll, 0, kAll};
+    constexpr Words kKeep1 = {kAll, 0, kAll, kAll};
+    constexpr Words kKeep2 = {0, kAll, kAll, 0};
+    const auto* from = reinterpret_cast<const unsigned char*>(in);
+    auto* to = reinterpret_cast<unsigned char*>(out);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        Words a, b, c;
+        std::memcpy(&a, from + 12 * i, 16);
+        std::memcpy(&b, from + 12 * i + 16, 16);
+        std::memcpy(&c, from + 12 * i + 32, 16);
+        a &= kKeep0;
+        b &= kKeep1;
+        c &= kKeep2;
+        std::memcpy(to + 12 * i, &a, 16);
+        std::memcpy(to + 12 * i + 16, &b, 16);
+        std::memcpy(to + 12 * i + 32, &c, 16);
+    }
+    for (; i < n; ++i) out[i] = Point3(in[i].x, in[i].y, 0.0f);
+}
+
+// Copies n faces to out with shift added to their corners. Four faces (twenty words: three
+// corners, the smoothing group and the flags each) go at a time as five vectors of four words,
+// the shift added to the corners' words; the rest face by face.
+void CopyShifted(const Face* __restrict in, std::size_t n, DWORD shift, Face* __restrict out) {
+    using Words = std::uint32_t __attribute__((vector_size(16)));
+    static_assert(sizeof(Face) == 5 * sizeof(std::uint32_t));
+    const DWORD s = shift;
+    // Word w of four faces is a corner when w % 5 < 3.
+    const Words add[5] = {{s, s, s, 0}, {0, s, s, s}, {0, 0, s, s}, {s, 0, 0, s}, {s, s, 0, 0}};
+    const auto* from = reinterpret_cast<const unsigned char*>(in);
+    auto* to = reinterpret_cast<unsigned char*>(out);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        for (std::size_t k = 0; k < 5; ++k) {
+            Words w;
+            std::memcpy(&w, from + 20 * i + 16 * k, 16);
+            w += add[k];
+            std::memcpy(to + 20 * i + 16 * k, &w, 16);
+        }
+    }
+    for (; i < n; ++i) {
+        out[i] = in[i];
+        for (DWORD& v : out[i].v) v += shift;
+    }
+}
+
 void FlatIntersection::Assemble(Mesh& result) {
     // Vertices are numbered in the order the kept faces first use them and written as they
     // are numbered, faces as they come: one pass over the pieces into arrays sized once.
@@ -947,18 +1036,9 @@ void FlatIntersection::Assemble(Mesh& result) {
                 ++p;
             }
             const auto shift = static_cast<DWORD>(vertCount) - piece.firstVert;
-            const Point3* __restrict in = from + piece.firstVert;
-            Point3* __restrict out = verts + vertCount;
-            // Copied as a block, then laid flat: cheaper than building each vertex.
-            std::copy_n(in, blockVerts, out);
-            for (std::uint32_t k = 0; k < blockVerts; ++k) out[k].z = 0.0f;
+            CopyFlat(from + piece.firstVert, blockVerts, verts + vertCount);
             vertCount += static_cast<int>(blockVerts);
-            const Face* __restrict inFaces = boards.faces.data() + piece.firstFace;
-            Face* __restrict outFaces = face;
-            for (std::uint32_t k = 0; k < blockFaces; ++k) {
-                outFaces[k] = inFaces[k];
-                for (DWORD& v : outFaces[k].v) v += shift;
-            }
+            CopyShifted(boards.faces.data() + piece.firstFace, blockFaces, shift, face);
             face += blockFaces;
         } else if (piece.fate == Piece::Fate::kWhole) {
             for (std::uint32_t k = 0; k < piece.faceCount; ++k, ++face) {

@@ -921,6 +921,35 @@ TEST(MNMeshBoolean, BoardsByRangesGiveWhatTheGeneralWayGives) {
                      }});
             }
         }
+        // A board square to the axes is settled from its sides; one of no width or height, or
+        // reaching infinity, is not usable whatever its shape.
+        const float inf = std::numeric_limits<float>::infinity();
+        const auto sides = [middle](std::string name, bool inX, std::function<float(float)> to) {
+            return RangeLayout{
+                std::move(name), [middle, inX, to](Mesh& m) {
+                    // x: corners 1 and 2 (the far side); y: corners 2 and 3.
+                    for (const std::size_t k : inX ? std::array<std::size_t, 2>{1, 2}
+                                                   : std::array<std::size_t, 2>{2, 3}) {
+                        Point3& p = m.verts[middle + k];
+                        (inX ? p.x : p.y) = to(inX ? p.x : p.y);
+                    }
+                }};
+        };
+        const auto near = [&plain, middle](bool inX) {
+            const Point3& p = plain.verts[middle];
+            return inX ? p.x : p.y;
+        };
+        cases.push_back(sides("a board of no length", true, [x = near(true)](float) { return x; }));
+        cases.push_back(
+            sides("a board of no width", false, [y = near(false)](float) { return y; }));
+        cases.push_back(
+            sides("a board reaching infinity in x", true, [inf](float) { return inf; }));
+        cases.push_back(
+            sides("a board reaching -infinity in y", false, [inf](float) { return -inf; }));
+        cases.push_back({"a board's last corner a step off its side", [middle](Mesh& m) {
+                             Point3& p = m.verts[middle + 3];
+                             p.x = std::nextafter(p.x, -std::numeric_limits<float>::infinity());
+                         }});
         // Renumberings of the vertices.
         auto renumber = [&](auto&& to, std::size_t count) {
             return [to, count](Mesh& m) {
