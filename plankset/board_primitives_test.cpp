@@ -76,8 +76,10 @@ TEST(RandomSkewed, SkewZeroAndOneReachTheOtherEndOnlyAtTheExtremeOutput) {
 TEST(RandomSkewed, EveryOutputGivesTheCurvesValue) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const float skews[] = {0.0f,  -0.0f, 1e-6f, 0.3f, 0.5f, 0.99999f, 1.0f,
-                           -0.7f, 1.8f,  40.0f, nan,  inf,  -inf};
+    const float skews[] = {0.0f, -0.0f, 1e-6f, 0.3f, 0.5f, 0.99999f, 1.0f, -0.7f, 1.8f, 40.0f, nan,
+                           inf, -inf,
+                           // 1 - u of an output: the curve's two branches meet there.
+                           1.0f - 20000.0f / kRandMax, 1.0f - 3.0f / kRandMax};
     struct Range {
         float a, b;
     };

@@ -946,6 +946,17 @@ TEST(MNMeshBoolean, BoardsByRangesGiveWhatTheGeneralWayGives) {
             sides("a board reaching infinity in x", true, [inf](float) { return inf; }));
         cases.push_back(
             sides("a board reaching -infinity in y", false, [inf](float) { return -inf; }));
+        // Each quad drawn from its opposite corner: its box's low corner is its third one.
+        cases.push_back({"each quad's corners moved two on", [quads](Mesh& m) {
+                             for (std::size_t q = 0; q < quads; ++q) {
+                                 std::rotate(m.verts.begin() + 4 * q, m.verts.begin() + 4 * q + 2,
+                                             m.verts.begin() + 4 * q + 4);
+                             }
+                         }});
+        // Corners off the plane come out on it.
+        cases.push_back({"every corner at z 3", [](Mesh& m) {
+                             for (Point3& p : m.verts) p.z = 3.0f;
+                         }});
         cases.push_back({"a board's last corner a step off its side", [middle](Mesh& m) {
                              Point3& p = m.verts[middle + 3];
                              p.x = std::nextafter(p.x, -std::numeric_limits<float>::infinity());
