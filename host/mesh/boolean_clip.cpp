@@ -134,9 +134,12 @@ struct Piece {
 bool QuadBoardBox(const Point3* q, float box[4]) {
     const float x0 = q[0].x, y0 = q[0].y, x1 = q[1].x, y1 = q[2].y;
     if (q[1].y == y0 && q[2].x == x1 && q[3].y == y1 && q[3].x == x0 && x0 != x1 && y0 != y1) {
-        constexpr std::uint32_t kExponent = 0x7f800000u;
-        const auto e = [](float v) { return std::bit_cast<std::uint32_t>(v) & kExponent; };
-        if (std::max({e(x0), e(y0), e(x1), e(y1)}) == kExponent) return false;
+        // A float is infinite or no number exactly when its exponent bits are all set, and
+        // adding the exponent's lowest bit to them alone then carries into the sign bit.
+        const auto carry = [](float v) {
+            return (std::bit_cast<std::uint32_t>(v) & 0x7f800000u) + 0x00800000u;
+        };
+        if (((carry(x0) | carry(y0) | carry(x1) | carry(y1)) & 0x80000000u) != 0) return false;
         // The other corners equal these, and are never the first of their values.
         box[0] = x1 < x0 ? x1 : x0;
         box[1] = y1 < y0 ? y1 : y0;

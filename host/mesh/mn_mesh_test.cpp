@@ -953,6 +953,10 @@ TEST(MNMeshBoolean, BoardsByRangesGiveWhatTheGeneralWayGives) {
                                              m.verts.begin() + 4 * q + 4);
                              }
                          }});
+        cases.push_back({"a board's side at +0 and -0", [middle](Mesh& m) {
+                             m.verts[middle].x = 0.0f;
+                             m.verts[middle + 3].x = -0.0f;
+                         }});
         // Corners off the plane come out on it.
         cases.push_back({"every corner at z 3", [](Mesh& m) {
                              for (Point3& p : m.verts) p.z = 3.0f;
