@@ -938,9 +938,9 @@ void FlatIntersection::KeepCut(Piece& piece) {
     cuts.push_back(cut);
 }
 
-// Copies n points to out with z = 0. Four points (twelve words) go at a time as three vectors
-// of four words, whose z words are cleared by a mask; the rest point by point.
-void CopyFlat(const Point3* __restrict in, std::size_t n, Point3* __restrict out) {
+// Sets z = 0 on n points. Four points (twelve words) go at a time as three vectors of four
+// words, whose z words are cleared by a mask; the rest point by point.
+void LayFlat(Point3* points, std::size_t n) {
     using Words = std::uint32_t __attribute__((vector_size(16)));
     static_assert(sizeof(Point3) == 3 * sizeof(std::uint32_t));
     constexpr std::uint32_t kAll = ~std::uint32_t{0};
@@ -948,22 +948,21 @@ void CopyFlat(const Point3* __restrict in, std::size_t n, Point3* __restrict out
     constexpr Words kKeep0 = {kAll, kAll, 0, kAll};
     constexpr Words kKeep1 = {kAll, 0, kAll, kAll};
     constexpr Words kKeep2 = {0, kAll, kAll, 0};
-    const auto* from = reinterpret_cast<const unsigned char*>(in);
-    auto* to = reinterpret_cast<unsigned char*>(out);
+    auto* bytes = reinterpret_cast<unsigned char*>(points);
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4) {
         Words a, b, c;
-        std::memcpy(&a, from + 12 * i, 16);
-        std::memcpy(&b, from + 12 * i + 16, 16);
-        std::memcpy(&c, from + 12 * i + 32, 16);
+        std::memcpy(&a, bytes + 12 * i, 16);
+        std::memcpy(&b, bytes + 12 * i + 16, 16);
+        std::memcpy(&c, bytes + 12 * i + 32, 16);
         a &= kKeep0;
         b &= kKeep1;
         c &= kKeep2;
-        std::memcpy(to + 12 * i, &a, 16);
-        std::memcpy(to + 12 * i + 16, &b, 16);
-        std::memcpy(to + 12 * i + 32, &c, 16);
+        std::memcpy(bytes + 12 * i, &a, 16);
+        std::memcpy(bytes + 12 * i + 16, &b, 16);
+        std::memcpy(bytes + 12 * i + 32, &c, 16);
     }
-    for (; i < n; ++i) out[i] = Point3(in[i].x, in[i].y, 0.0f);
+    for (; i < n; ++i) points[i].z = 0.0f;
 }
 
 // Copies n faces to out with shift added to their corners. Four faces (twenty words: three
@@ -1004,17 +1003,19 @@ void FlatIntersection::Assemble(Mesh& result) {
     // Pieces found by ranges share no vertex, and a whole one numbers its range in order: only
     // the cut pieces look their vertices up.
     if (!piecesByRanges || !cuts.empty()) outIndex.assign(boards.verts.size(), -1);
-    // Room for every board vertex and cut point; what is not used is cut off at the end.
-    result.verts.resize(boards.verts.size() + cutPoints.size());
+    // Room for every board vertex and cut point, taken as vertices are written (result starts
+    // empty): whole blocks are copied in and laid flat, which leaves no vertex written twice.
+    std::vector<Point3>& verts = result.verts;
+    verts.clear();
+    verts.reserve(boards.verts.size() + cutPoints.size());
     result.faces.resize(faceCount);
-    Point3* const verts = result.verts.data();
     Face* face = result.faces.data();
     int* const index = outIndex.data();
     const Point3* const from = boards.verts.data();
     int vertCount = 0;
     auto number = [&](DWORD v) {
         if (index[v] < 0) {
-            verts[vertCount] = Point3(from[v].x, from[v].y, 0.0f);
+            verts.emplace_back(from[v].x, from[v].y, 0.0f);
             index[v] = vertCount++;
         }
         return static_cast<DWORD>(index[v]);
@@ -1039,7 +1040,8 @@ void FlatIntersection::Assemble(Mesh& result) {
                 ++p;
             }
             const auto shift = static_cast<DWORD>(vertCount) - piece.firstVert;
-            CopyFlat(from + piece.firstVert, blockVerts, verts + vertCount);
+            verts.insert(verts.end(), from + piece.firstVert, from + piece.firstVert + blockVerts);
+            LayFlat(verts.data() + vertCount, blockVerts);
             vertCount += static_cast<int>(blockVerts);
             CopyShifted(boards.faces.data() + piece.firstFace, blockFaces, shift, face);
             face += blockFaces;
@@ -1057,7 +1059,8 @@ void FlatIntersection::Assemble(Mesh& result) {
                     cutOut.push_back(number(static_cast<DWORD>(source)));
                 } else {
                     cutOut.push_back(static_cast<DWORD>(vertCount));
-                    verts[vertCount++] = cutPoints[i].position;
+                    verts.push_back(cutPoints[i].position);
+                    ++vertCount;
                 }
             }
             const Face& model = boards.faces[FaceOf(piece, 0)];
