@@ -965,29 +965,27 @@ void LayFlat(Point3* points, std::size_t n) {
     for (; i < n; ++i) points[i].z = 0.0f;
 }
 
-// Copies n faces to out with shift added to their corners. Four faces (twenty words: three
-// corners, the smoothing group and the flags each) go at a time as five vectors of four words,
-// the shift added to the corners' words; the rest face by face.
-void CopyShifted(const Face* __restrict in, std::size_t n, DWORD shift, Face* __restrict out) {
+// Adds shift to the corners of n faces. Four faces (twenty words: three corners, the smoothing
+// group and the flags each) go at a time as five vectors of four words, the shift added to the
+// corners' words; the rest face by face.
+void ShiftCorners(Face* faces, std::size_t n, DWORD shift) {
     using Words = std::uint32_t __attribute__((vector_size(16)));
     static_assert(sizeof(Face) == 5 * sizeof(std::uint32_t));
     const DWORD s = shift;
     // Word w of four faces is a corner when w % 5 < 3.
     const Words add[5] = {{s, s, s, 0}, {0, s, s, s}, {0, 0, s, s}, {s, 0, 0, s}, {s, s, 0, 0}};
-    const auto* from = reinterpret_cast<const unsigned char*>(in);
-    auto* to = reinterpret_cast<unsigned char*>(out);
+    auto* bytes = reinterpret_cast<unsigned char*>(faces);
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4) {
         for (std::size_t k = 0; k < 5; ++k) {
             Words w;
-            std::memcpy(&w, from + 20 * i + 16 * k, 16);
+            std::memcpy(&w, bytes + 20 * i + 16 * k, 16);
             w += add[k];
-            std::memcpy(to + 20 * i + 16 * k, &w, 16);
+            std::memcpy(bytes + 20 * i + 16 * k, &w, 16);
         }
     }
     for (; i < n; ++i) {
-        out[i] = in[i];
-        for (DWORD& v : out[i].v) v += shift;
+        for (DWORD& v : faces[i].v) v += shift;
     }
 }
 
@@ -1008,8 +1006,9 @@ void FlatIntersection::Assemble(Mesh& result) {
     std::vector<Point3>& verts = result.verts;
     verts.clear();
     verts.reserve(boards.verts.size() + cutPoints.size());
-    result.faces.resize(faceCount);
-    Face* face = result.faces.data();
+    std::vector<Face>& faces = result.faces;
+    faces.clear();
+    faces.reserve(faceCount);
     int* const index = outIndex.data();
     const Point3* const from = boards.verts.data();
     int vertCount = 0;
@@ -1043,12 +1042,14 @@ void FlatIntersection::Assemble(Mesh& result) {
             verts.insert(verts.end(), from + piece.firstVert, from + piece.firstVert + blockVerts);
             LayFlat(verts.data() + vertCount, blockVerts);
             vertCount += static_cast<int>(blockVerts);
-            CopyShifted(boards.faces.data() + piece.firstFace, blockFaces, shift, face);
-            face += blockFaces;
+            const Face* const inFaces = boards.faces.data() + piece.firstFace;
+            const std::size_t at = faces.size();
+            faces.insert(faces.end(), inFaces, inFaces + blockFaces);
+            ShiftCorners(faces.data() + at, blockFaces, shift);
         } else if (piece.fate == Piece::Fate::kWhole) {
-            for (std::uint32_t k = 0; k < piece.faceCount; ++k, ++face) {
-                *face = boards.faces[FaceOf(piece, k)];
-                for (DWORD& v : face->v) v = number(v);
+            for (std::uint32_t k = 0; k < piece.faceCount; ++k) {
+                Face& face = faces.emplace_back(boards.faces[FaceOf(piece, k)]);
+                for (DWORD& v : face.v) v = number(v);
             }
         } else if (piece.fate == Piece::Fate::kCut) {
             const Cut& cut = cuts[piece.cut];
@@ -1065,13 +1066,13 @@ void FlatIntersection::Assemble(Mesh& result) {
             }
             const Face& model = boards.faces[FaceOf(piece, 0)];
             for (std::uint32_t t = cut.firstTriangle; t < cut.firstTriangle + cut.triangleCount;
-                 ++t, ++face) {
+                 ++t) {
                 const CutTriangle& tri = cutTriangles[t];
-                *face = model;
+                Face& face = faces.emplace_back(model);
                 for (std::size_t k = 0; k < 3; ++k) {
-                    face->v[k] = cutOut[static_cast<std::size_t>(tri.corner[k])];
+                    face.v[k] = cutOut[static_cast<std::size_t>(tri.corner[k])];
                 }
-                face->flags = (model.flags & ~EDGE_ALL) | tri.sidesOnOutline;
+                face.flags = (model.flags & ~EDGE_ALL) | tri.sidesOnOutline;
             }
         }
     }
