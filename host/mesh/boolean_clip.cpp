@@ -384,31 +384,26 @@ bool FlatIntersection::BuildPiecesByRanges() {
     const Face* const faces = boards.faces.data();
     const Point3* const verts = boards.verts.data();
     pieces.reserve(nf / 2 + 1);
-    // The current piece, kept here until the next one starts: its vertices are lo, lo + 1, ...,
+    // The current piece, the last of pieces, built in place: its vertices are lo, lo + 1, ...,
     // next - 1, and next is above every vertex any piece has used so far.
     DWORD lo = 0, next = 0;
-    Piece cur;
-    bool any = false;
+    Piece* cur = nullptr;
     auto startPiece = [&](const Face& f, std::size_t at) {
-        if (any) {
-            cur.vertCount = next - lo;
-            pieces.push_back(cur);
-        }
-        any = true;
-        cur = Piece{};
-        cur.firstFace = static_cast<std::uint32_t>(at);
-        cur.mat = f.getMatID();
-        cur.smGroup = f.smGroup;
-        cur.firstVert = lo = f.v[0];
+        if (cur) cur->vertCount = next - lo;
+        cur = &pieces.emplace_back();
+        cur->firstFace = static_cast<std::uint32_t>(at);
+        cur->mat = f.getMatID();
+        cur->smGroup = f.smGroup;
+        cur->firstVert = lo = f.v[0];
         const Point3& q = verts[lo];
-        cur.x0 = cur.x1 = q.x;
-        cur.y0 = cur.y1 = q.y;
+        cur->x0 = cur->x1 = q.x;
+        cur->y0 = cur->y1 = q.y;
     };
     auto addToBox = [&](const Point3& q) {
-        cur.x0 = std::min(cur.x0, q.x);
-        cur.x1 = std::max(cur.x1, q.x);
-        cur.y0 = std::min(cur.y0, q.y);
-        cur.y1 = std::max(cur.y1, q.y);
+        cur->x0 = std::min(cur->x0, q.x);
+        cur->x1 = std::max(cur->x1, q.x);
+        cur->y0 = std::min(cur->y0, q.y);
+        cur->y1 = std::max(cur->y1, q.y);
     };
     for (std::size_t i = 0; i < nf; ++i) {
         const Face& f = faces[i];
@@ -425,11 +420,11 @@ bool FlatIntersection::BuildPiecesByRanges() {
                 if (QuadBoardBox(q, box)) {
                     startPiece(f, i);
                     next = a + 4;
-                    cur.faceCount = 2;
-                    cur.x0 = box[0];
-                    cur.y0 = box[1];
-                    cur.x1 = box[2];
-                    cur.y1 = box[3];
+                    cur->faceCount = 2;
+                    cur->x0 = box[0];
+                    cur->y0 = box[1];
+                    cur->x1 = box[2];
+                    cur->y1 = box[3];
                     ++i;
                     continue;
                 }
@@ -447,7 +442,7 @@ bool FlatIntersection::BuildPiecesByRanges() {
             next = a + 3;
         } else {
             // A face of the current board: corners in its range, or the next ones in order.
-            if (cur.mat != f.getMatID() || cur.smGroup != f.smGroup) return false;
+            if (cur->mat != f.getMatID() || cur->smGroup != f.smGroup) return false;
             for (DWORD v : f.v) {
                 if (v < lo) return false;
                 if (v >= next) {
@@ -456,15 +451,12 @@ bool FlatIntersection::BuildPiecesByRanges() {
                 }
             }
         }
-        ++cur.faceCount;
+        ++cur->faceCount;
         addToBox(pa);
         addToBox(pb);
         addToBox(pc);
     }
-    if (any) {
-        cur.vertCount = next - lo;
-        pieces.push_back(cur);
-    }
+    if (cur) cur->vertCount = next - lo;
     piecesByRanges = true;
     return true;
 }
