@@ -653,12 +653,14 @@ bool FlatIntersection::Run(Mesh& result) {
         for (const IntPoint& p : loop) bounds.Add(p);
     }
     const TileGrid tiles(baseLoops, bounds, TileSize(bounds));
+    // One unit more than each box: the board's corners are rounded to the grid.
+    std::vector<TileGrid::State> states(pieces.size());
+    tiles.ClassifyAll(pieceBoxes.data(), pieces.size(), 1, states.data());
     std::vector<Crossing> crossing;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         Piece& piece = pieces[i];
-        const GridRect box = pieceBoxes[i];
-        // One unit more than the box: the board's corners are rounded to the grid.
-        switch (tiles.Classify(box.Grown(1))) {
+        const GridRect& box = pieceBoxes[i];
+        switch (states[i]) {
             case TileGrid::kInside:
                 piece.fate = Piece::Fate::kWhole;
                 break;

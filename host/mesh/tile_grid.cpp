@@ -34,6 +34,12 @@ TileGrid::TileGrid(const Paths& loops, const GridRect& bounds, cInt tileSize)
     }
 }
 
+void TileGrid::ClassifyAll(const GridRect* boxes, std::size_t n, cInt grow, State* out) const {
+    // The grid's values in locals: the states written could otherwise be any of them.
+    const View view = Look();
+    for (std::size_t i = 0; i < n; ++i) out[i] = view.Classify(boxes[i].Grown(grow));
+}
+
 void TileGrid::MarkEdge(const IntPoint& a, const IntPoint& b) {
     const cInt xlo = std::min(a.X, b.X), xhi = std::max(a.X, b.X);
     const int c0 = Column(xlo - 1), c1 = Column(xhi + 1);

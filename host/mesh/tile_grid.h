@@ -24,7 +24,10 @@ class TileGrid {
     // kInside when every point of r is inside the region, kOutside when every point is outside,
     // kEdge when r may reach an edge (or, conservatively, both sides). Inline: one call per
     // board.
-    State Classify(const GridRect& r) const;
+    State Classify(const GridRect& r) const { return Look().Classify(r); }
+    // out[i] = Classify(boxes[i].Grown(grow)) for each of the n boxes, in one pass that keeps
+    // the grid at hand.
+    void ClassifyAll(const GridRect* boxes, std::size_t n, cInt grow, State* out) const;
 
     // The column and row holding x and y, clamped to the grid. Inline: Classify takes four per
     // board.
@@ -36,6 +39,24 @@ class TileGrid {
     }
 
   private:
+    // What Classify reads of the grid, by value.
+    struct View {
+        cInt x0, y0, gx1, gy1, size;
+        std::size_t lastColumn, lastRow, stride;
+        const std::uint64_t* sums;
+        State Classify(const GridRect& r) const;
+    };
+    View Look() const {
+        return View{x0,
+                    y0,
+                    gx1,
+                    gy1,
+                    size,
+                    static_cast<std::size_t>(nx) - 1,
+                    static_cast<std::size_t>(ny) - 1,
+                    stride,
+                    sums.data()};
+    }
     // a / b rounded down, for b > 0.
     static cInt FloorDiv(cInt a, cInt b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
     static cInt CeilDiv(cInt a, cInt b) { return -FloorDiv(-a, b); }
@@ -52,7 +73,7 @@ class TileGrid {
     std::vector<std::uint64_t> sums;
 };
 
-inline TileGrid::State TileGrid::Classify(const GridRect& r) const {
+inline TileGrid::State TileGrid::View::Classify(const GridRect& r) const {
     if (r.x1 < x0 || r.y1 < y0 || r.x0 > gx1 || r.y0 > gy1) return kOutside;
     // Beyond the grid lies nothing of the region. r meets the grid, so each side's tile is found
     // without a division where r reaches past the grid, and by one of a number not below 0,
@@ -61,11 +82,11 @@ inline TileGrid::State TileGrid::Classify(const GridRect& r) const {
     bool anyOutside = belowX || belowY || aboveX || aboveY;
     const auto tile = [this](cInt d) { return static_cast<std::size_t>(d / size); };
     const std::size_t c0 = belowX ? 0 : tile(r.x0 - x0);
-    const std::size_t c1 = (aboveX ? static_cast<std::size_t>(nx) - 1 : tile(r.x1 - x0)) + 1;
+    const std::size_t c1 = (aboveX ? lastColumn : tile(r.x1 - x0)) + 1;
     const std::size_t r0 = belowY ? 0 : tile(r.y0 - y0);
-    const std::size_t r1 = (aboveY ? static_cast<std::size_t>(ny) - 1 : tile(r.y1 - y0)) + 1;
-    const std::uint64_t* const low = sums.data() + r0 * stride;
-    const std::uint64_t* const high = sums.data() + r1 * stride;
+    const std::size_t r1 = (aboveY ? lastRow : tile(r.y1 - y0)) + 1;
+    const std::uint64_t* const low = sums + r0 * stride;
+    const std::uint64_t* const high = sums + r1 * stride;
     const std::uint64_t count = high[c1] - low[c1] - high[c0] + low[c0];
     if (static_cast<std::uint32_t>(count) != 0) return kEdge;
     const std::uint64_t inside = count >> 32;

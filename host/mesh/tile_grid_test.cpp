@@ -81,6 +81,15 @@ TEST(TileGrid, ARectangleAnswersForTheTilesItCovers) {
                 rects.push_back({xs[a], std::min(ys[c], ys[d]), xs[b], std::max(ys[c], ys[d])});
             }
         }
+        // All at once, grown or not, the same answers.
+        for (const cInt grow : {cInt{0}, cInt{1}, cInt{5}}) {
+            std::vector<TileGrid::State> all(rects.size() + 1, TileGrid::kEdge);
+            grid.ClassifyAll(rects.data(), rects.size(), grow, all.data());
+            for (std::size_t i = 0; i < rects.size(); ++i)
+                EXPECT_EQ(all[i], grid.Classify(rects[i].Grown(grow)))
+                    << "tile " << tile << " " << i;
+            EXPECT_EQ(all.back(), TileGrid::kEdge);  // nothing past the last
+        }
         for (const GridRect& r : rects) {
             const TileGrid::State state = grid.Classify(r);
             if (r.x1 < bounds.x0 || r.y1 < bounds.y0 || r.x0 > gx1 || r.y0 > gy1) {
