@@ -45,20 +45,24 @@ constexpr float kFarFactor = 2.0f;
 
 bool FiniteXY(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-// FiniteXY of three points at once, from the bits: a float is infinite or no number exactly
-// when its exponent bits are all set.
+// Whether a float is infinite or no number, as the sign bit of the result: that is exactly when
+// its exponent bits are all set, and adding the exponent's lowest bit to them alone then carries
+// into the sign bit. Several values' results or-ed together tell whether any is.
+constexpr std::uint32_t kCarriedSign = 0x80000000u;
+std::uint32_t NotFiniteCarry(float v) {
+    return (std::bit_cast<std::uint32_t>(v) & 0x7f800000u) + 0x00800000u;
+}
+
+// FiniteXY of three points at once, from the bits.
 bool FiniteXY3(const Point3& a, const Point3& b, const Point3& c) {
-    constexpr std::uint32_t kExponent = 0x7f800000u;
-    const auto e = [](float v) { return std::bit_cast<std::uint32_t>(v) & kExponent; };
-    return std::max({e(a.x), e(a.y), e(b.x), e(b.y), e(c.x), e(c.y)}) != kExponent;
+    const auto n = [](const Point3& p) { return NotFiniteCarry(p.x) | NotFiniteCarry(p.y); };
+    return ((n(a) | n(b) | n(c)) & kCarriedSign) == 0;
 }
 
 // FiniteXY of four points in a row.
 bool FiniteXY4(const Point3* p) {
-    constexpr std::uint32_t kExponent = 0x7f800000u;
-    const auto e = [](float v) { return std::bit_cast<std::uint32_t>(v) & kExponent; };
-    return std::max({e(p[0].x), e(p[0].y), e(p[1].x), e(p[1].y), e(p[2].x), e(p[2].y), e(p[3].x),
-                     e(p[3].y)}) != kExponent;
+    const auto n = [](const Point3& q) { return NotFiniteCarry(q.x) | NotFiniteCarry(q.y); };
+    return ((n(p[0]) | n(p[1]) | n(p[2]) | n(p[3])) & kCarriedSign) == 0;
 }
 
 // Whether the face's corners exist and have finite x and y.
@@ -134,12 +138,9 @@ struct Piece {
 bool QuadBoardBox(const Point3* q, float box[4]) {
     const float x0 = q[0].x, y0 = q[0].y, x1 = q[1].x, y1 = q[2].y;
     if (q[1].y == y0 && q[2].x == x1 && q[3].y == y1 && q[3].x == x0 && x0 != x1 && y0 != y1) {
-        // A float is infinite or no number exactly when its exponent bits are all set, and
-        // adding the exponent's lowest bit to them alone then carries into the sign bit.
-        const auto carry = [](float v) {
-            return (std::bit_cast<std::uint32_t>(v) & 0x7f800000u) + 0x00800000u;
-        };
-        if (((carry(x0) | carry(y0) | carry(x1) | carry(y1)) & 0x80000000u) != 0) return false;
+        const std::uint32_t notFinite =
+            NotFiniteCarry(x0) | NotFiniteCarry(y0) | NotFiniteCarry(x1) | NotFiniteCarry(y1);
+        if ((notFinite & kCarriedSign) != 0) return false;
         // The other corners equal these, and are never the first of their values.
         box[0] = x1 < x0 ? x1 : x0;
         box[1] = y1 < y0 ? y1 : y0;
