@@ -43,11 +43,25 @@ inline float SkewCurve(float x, float r) {
     if (t > r) return x * r / t;
     return (r - 1.0f) * t / x + 1.0f;
 }
+// No draw: (b - a) * SkewCurve(u, c) + a for the uniform value u of output k (0..32767). Only
+// output 0 is below 0.00001 and only output 32767 above 0.99999, so the flat ends are told
+// from k.
+inline float SkewedFromOutput(int k, float a, float b, float c) {
+    float e;
+    if (k == 0) {
+        e = 0.0f;
+    } else if (k == runtime::RAND_MAX_VALUE) {
+        e = 1.0f;
+    } else {
+        const float x = static_cast<float>(k) / kRandMax;
+        const float t = 1.0f - x;
+        e = t > c ? x * c / t : (c - 1.0f) * t / x + 1.0f;
+    }
+    return (b - a) * e + a;
+}
 // One draw u: (b - a) * SkewCurve(u, c) + a.
 inline float RandomSkewed(float a, float b, float c) {
-    float u = Rand01();
-    float e = SkewCurve(u, c);
-    return (b - a) * e + a;
+    return SkewedFromOutput(runtime::rand(), a, b, c);
 }
 // No draw: the largest value RandomSkewed(a, b, c) can return, over every output of the
 // generator (-infinity when none is a number).

@@ -70,6 +70,44 @@ TEST(RandomSkewed, SkewZeroAndOneReachTheOtherEndOnlyAtTheExtremeOutput) {
     EXPECT_EQ(DrawsTaken([] { RandomSkewed(1.0f, 2.0f, 0.5f); }), 1);
 }
 
+// A draw tells the curve's flat ends from the output itself: over every output and a table of
+// skews (inside [0, 1], beyond it, at no number) and ranges, the value is the curve's on the
+// uniform value, bit for bit, and a seeded draw gives the same.
+TEST(RandomSkewed, EveryOutputGivesTheCurvesValue) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float skews[] = {0.0f, -0.0f, 1e-6f, 0.3f, 0.5f, 0.99999f, 1.0f, -0.7f, 1.8f, 40.0f, nan,
+                           inf, -inf,
+                           // 1 - u of an output: the curve's two branches meet there.
+                           1.0f - 20000.0f / kRandMax, 1.0f - 3.0f / kRandMax};
+    struct Range {
+        float a, b;
+    };
+    const Range ranges[] = {
+        {10.0f, 20.0f}, {20.0f, 10.0f}, {-3.0f, 0.0f}, {5.0f, 5.0f}, {0.0f, nan}};
+    const auto bits = [](float v) {
+        std::uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    for (const float c : skews) {
+        for (const Range& r : ranges) {
+            for (int k = 0; k <= runtime::RAND_MAX_VALUE; ++k) {
+                const float u = static_cast<float>(k) / kRandMax;
+                const float expected = (r.b - r.a) * SkewCurve(u, c) + r.a;
+                ASSERT_EQ(bits(SkewedFromOutput(k, r.a, r.b, c)), bits(expected))
+                    << "output " << k << " skew " << c << " range " << r.a << ".." << r.b;
+            }
+        }
+    }
+    for (const int k : {0, 1, 2, 16383, 32766, 32767}) {
+        runtime::srand(SeedWithFirstOutput(k));
+        EXPECT_EQ(bits(RandomSkewed(1.0f, 4.0f, 0.25f)),
+                  bits(SkewedFromOutput(k, 1.0f, 4.0f, 0.25f)))
+            << k;
+    }
+}
+
 // The mean over every output of the generator: skews 0 and 1 reach the other end at one
 // output of 32768; a skew below 0 steps far below the low end now and then, enough to take the
 // mean below it; no number gives none.

@@ -51,6 +51,19 @@ void PlanksetMod::BuildStandardPattern(Box3 patternBox, Mesh& boardMesh,
     const float largestRowStep = LargestSkewed(minW, maxW, widthSkew) + gw;
     const float largestBoardStep = LargestSkewed(minL, maxL, lengthSkew) + gl;
 
+    // Each board stores its centre, and its offsets and rotation when they are on, in board
+    // order: into vectors that start empty that is an append, which saves the index checks of
+    // a store by board.
+    const bool appending =
+        centres.empty() && rotations.empty() && uOffsets.empty() && vOffsets.empty();
+    const auto store = [appending](auto& v, int board, const auto& value) {
+        if (appending) {
+            v.push_back(value);
+        } else {
+            StoreForBoard(v, board, value);
+        }
+    };
+
     MeshDelta edit(boardMesh);
     int J = 0;
     int i = 0;
@@ -79,18 +92,18 @@ void PlanksetMod::BuildStandardPattern(Box3 patternBox, Mesh& boardMesh,
                                          Point3(x1, y1, 0.0f), Point3(x0, y1, 0.0f), i);
 
             const Point3 c((Q * 0.5f + dx) + pmin.x, pmin.y + (dy + Lw * 0.5f), 0.0f);
-            StoreForBoard(centres, i, c);
+            store(centres, i, c);
 
             // One draw each whether the offset is wanted or not.
             if (offsetU) {
                 const float Zu = (maxL - Q) * 0.5f / maxL;
-                StoreForBoard(uOffsets, i, RandomInRange(-Zu, Zu));
+                store(uOffsets, i, RandomInRange(-Zu, Zu));
             } else {
                 Rand01();
             }
             if (offsetV) {
                 const float Zv = (maxW - Lw) * 0.5f / maxW;
-                StoreForBoard(vOffsets, i, RandomInRange(-Zv, Zv));
+                store(vOffsets, i, RandomInRange(-Zv, Zv));
             } else {
                 Rand01();
             }
@@ -98,7 +111,7 @@ void PlanksetMod::BuildStandardPattern(Box3 patternBox, Mesh& boardMesh,
             const float rot = RandomBoardRotation(variation.maxRotation, variation.minRotation,
                                                   variation.rotationSpread, Q, Lw, allowanceY,
                                                   allowanceX, jitter.y, jitter.x);
-            if (rotationOn) StoreForBoard(rotations, i, rot);
+            if (rotationOn) store(rotations, i, rot);
 
             SetupBoardTilt(edit, c, v, i, variation.tiltMax, variation.tiltMin, variation.tiltSkew,
                            tiltDirections, tiltAmounts, tiltMins, tiltExtents);

@@ -165,6 +165,43 @@ TEST_F(StandardPatternTest, MatchesAnIndependentComputationOfTheDraws) {
     }
 }
 
+// Vectors that already hold entries get each board's values at the board's index, as a store by
+// board does: the entries before are overwritten, those beyond the last board kept, and a
+// shorter vector grown. Boards and draws are those of empty vectors.
+TEST_F(StandardPatternTest, VectorsWithEntriesAreStoredByBoard) {
+    const Box3 box(Point3(-100, -50, 0), Point3(900, 400, 0));
+    for (const NamedCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        Apply(c.params);
+        Build(box, 99);
+        const BoardSet fresh = boards;
+        const int after = runtime::rand();
+        const std::size_t n = fresh.centres.size();
+        ASSERT_GT(n, 10u);
+
+        BoardSet held;
+        held.centres.assign(n + 3, Point3(7, 7, 7));  // longer than the boards
+        held.rotations.assign(2, 5.0f);               // shorter
+        held.vOffsets.assign(n, -1.0f);               // as long
+        Mesh heldMesh;
+        runtime::srand(99);
+        mod->BuildStandardPattern(box, heldMesh, held.centres, held.rotations, held.tiltDirections,
+                                  held.tiltAmounts, held.tiltMins, held.tiltExtents, held.uOffsets,
+                                  held.vOffsets);
+        EXPECT_EQ(runtime::rand(), after);
+        EXPECT_EQ(heldMesh.verts, mesh.verts);
+
+        std::vector<Point3> centres = fresh.centres;
+        centres.insert(centres.end(), 3, Point3(7, 7, 7));
+        EXPECT_EQ(held.centres, centres);
+        EXPECT_EQ(held.rotations,
+                  fresh.rotations.empty() ? std::vector<float>(2, 5.0f) : fresh.rotations);
+        EXPECT_EQ(held.uOffsets, fresh.uOffsets);
+        EXPECT_EQ(held.vOffsets,
+                  fresh.vOffsets.empty() ? std::vector<float>(n, -1.0f) : fresh.vOffsets);
+    }
+}
+
 TEST_F(StandardPatternTest, LockedHalfRowOffsetAlternatesRows) {
     StandardParams p;
     p.minRow = 0.5f;

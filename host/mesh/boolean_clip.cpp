@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <numeric>
@@ -44,20 +45,24 @@ constexpr float kFarFactor = 2.0f;
 
 bool FiniteXY(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-// FiniteXY of three points at once, from the bits: a float is infinite or no number exactly
-// when its exponent bits are all set.
+// Whether a float is infinite or no number, as the sign bit of the result: that is exactly when
+// its exponent bits are all set, and adding the exponent's lowest bit to them alone then carries
+// into the sign bit. Several values' results or-ed together tell whether any is.
+constexpr std::uint32_t kCarriedSign = 0x80000000u;
+std::uint32_t NotFiniteCarry(float v) {
+    return (std::bit_cast<std::uint32_t>(v) & 0x7f800000u) + 0x00800000u;
+}
+
+// FiniteXY of three points at once, from the bits.
 bool FiniteXY3(const Point3& a, const Point3& b, const Point3& c) {
-    constexpr std::uint32_t kExponent = 0x7f800000u;
-    const auto e = [](float v) { return std::bit_cast<std::uint32_t>(v) & kExponent; };
-    return std::max({e(a.x), e(a.y), e(b.x), e(b.y), e(c.x), e(c.y)}) != kExponent;
+    const auto n = [](const Point3& p) { return NotFiniteCarry(p.x) | NotFiniteCarry(p.y); };
+    return ((n(a) | n(b) | n(c)) & kCarriedSign) == 0;
 }
 
 // FiniteXY of four points in a row.
 bool FiniteXY4(const Point3* p) {
-    constexpr std::uint32_t kExponent = 0x7f800000u;
-    const auto e = [](float v) { return std::bit_cast<std::uint32_t>(v) & kExponent; };
-    return std::max({e(p[0].x), e(p[0].y), e(p[1].x), e(p[1].y), e(p[2].x), e(p[2].y), e(p[3].x),
-                     e(p[3].y)}) != kExponent;
+    const auto n = [](const Point3& q) { return NotFiniteCarry(q.x) | NotFiniteCarry(q.y); };
+    return ((n(p[0]) | n(p[1]) | n(p[2]) | n(p[3])) & kCarriedSign) == 0;
 }
 
 // Whether the face's corners exist and have finite x and y.
@@ -122,6 +127,57 @@ struct Piece {
     // its faces first use them.
     std::uint32_t firstVert = 0, vertCount = 0;
 };
+
+// Whether the quad q[0..3], as the two faces (q0, q1, q2) and (q0, q2, q3), is usable (finite in
+// x and y, both faces of some area); if so, box gets its corners' box (x0, y0, x1, y1), the
+// corners taken in order with the first of equal values kept (which tells -0 from +0).
+// A rectangle along the axes (q0 to q1 along x, q1 to q2 along y) is settled from four of its
+// coordinates: its faces' areas are the products of its two sides, which are not 0 when its
+// sides' ends differ (the differences of floats in double neither vanish nor underflow). Any
+// other quad is measured face by face.
+bool QuadBoardBox(const Point3* q, float box[4]) {
+    const float x0 = q[0].x, y0 = q[0].y, x1 = q[1].x, y1 = q[2].y;
+    if (q[1].y == y0 && q[2].x == x1 && q[3].y == y1 && q[3].x == x0 && x0 != x1 && y0 != y1) {
+        const std::uint32_t notFinite =
+            NotFiniteCarry(x0) | NotFiniteCarry(y0) | NotFiniteCarry(x1) | NotFiniteCarry(y1);
+        if ((notFinite & kCarriedSign) != 0) return false;
+        // The other corners equal these, and are never the first of their values.
+        box[0] = x1 < x0 ? x1 : x0;
+        box[1] = y1 < y0 ? y1 : y0;
+        box[2] = x1 > x0 ? x1 : x0;
+        box[3] = y1 > y0 ? y1 : y0;
+        return true;
+    }
+    if (!FiniteXY4(q) || Area2(q[0], q[1], q[2]) == 0.0 || Area2(q[0], q[2], q[3]) == 0.0)
+        return false;
+#if defined(__SSE2__)
+    // x and y side by side; minps(q, box) and maxps(q, box) keep the box on ties, as
+    // std::min(box, q) and std::max(box, q) do.
+    const auto xy = [](const Point3& p) { return _mm_setr_ps(p.x, p.y, 0.0f, 0.0f); };
+    __m128 low = xy(q[0]), high = low;
+    for (int k = 1; k < 4; ++k) {
+        low = _mm_min_ps(xy(q[k]), low);
+        high = _mm_max_ps(xy(q[k]), high);
+    }
+    alignas(16) float lowOut[4], highOut[4];
+    _mm_store_ps(lowOut, low);
+    _mm_store_ps(highOut, high);
+    box[0] = lowOut[0];
+    box[1] = lowOut[1];
+    box[2] = highOut[0];
+    box[3] = highOut[1];
+#else
+    box[0] = box[2] = q[0].x;
+    box[1] = box[3] = q[0].y;
+    for (int k = 1; k < 4; ++k) {
+        box[0] = std::min(box[0], q[k].x);
+        box[1] = std::min(box[1], q[k].y);
+        box[2] = std::max(box[2], q[k].x);
+        box[3] = std::max(box[3], q[k].y);
+    }
+#endif
+    return true;
+}
 
 // A piece that may cross the base's outline, with the tile that holds its box's centre.
 struct Crossing {
@@ -334,31 +390,26 @@ bool FlatIntersection::BuildPiecesByRanges() {
     const Face* const faces = boards.faces.data();
     const Point3* const verts = boards.verts.data();
     pieces.reserve(nf / 2 + 1);
-    // The current piece, kept here until the next one starts: its vertices are lo, lo + 1, ...,
+    // The current piece, the last of pieces, built in place: its vertices are lo, lo + 1, ...,
     // next - 1, and next is above every vertex any piece has used so far.
     DWORD lo = 0, next = 0;
-    Piece cur;
-    bool any = false;
+    Piece* cur = nullptr;
     auto startPiece = [&](const Face& f, std::size_t at) {
-        if (any) {
-            cur.vertCount = next - lo;
-            pieces.push_back(cur);
-        }
-        any = true;
-        cur = Piece{};
-        cur.firstFace = static_cast<std::uint32_t>(at);
-        cur.mat = f.getMatID();
-        cur.smGroup = f.smGroup;
-        cur.firstVert = lo = f.v[0];
+        if (cur) cur->vertCount = next - lo;
+        cur = &pieces.emplace_back();
+        cur->firstFace = static_cast<std::uint32_t>(at);
+        cur->mat = f.getMatID();
+        cur->smGroup = f.smGroup;
+        cur->firstVert = lo = f.v[0];
         const Point3& q = verts[lo];
-        cur.x0 = cur.x1 = q.x;
-        cur.y0 = cur.y1 = q.y;
+        cur->x0 = cur->x1 = q.x;
+        cur->y0 = cur->y1 = q.y;
     };
     auto addToBox = [&](const Point3& q) {
-        cur.x0 = std::min(cur.x0, q.x);
-        cur.x1 = std::max(cur.x1, q.x);
-        cur.y0 = std::min(cur.y0, q.y);
-        cur.y1 = std::max(cur.y1, q.y);
+        cur->x0 = std::min(cur->x0, q.x);
+        cur->x1 = std::max(cur->x1, q.x);
+        cur->y0 = std::min(cur->y0, q.y);
+        cur->y1 = std::max(cur->y1, q.y);
     };
     for (std::size_t i = 0; i < nf; ++i) {
         const Face& f = faces[i];
@@ -370,36 +421,19 @@ bool FlatIntersection::BuildPiecesByRanges() {
             const Face& g = faces[i + 1];
             const Point3* q = verts + a;
             if (g.v[0] == a && g.v[1] == a + 2 && g.v[2] == a + 3 && g.getMatID() == f.getMatID() &&
-                g.smGroup == f.smGroup && FiniteXY4(q) && Area2(q[0], q[1], q[2]) != 0.0 &&
-                Area2(q[0], q[2], q[3]) != 0.0) {
-                startPiece(f, i);
-                next = a + 4;
-                cur.faceCount = 2;
-                // The box over the corners in the order the faces first use them; a corner
-                // met again changes no bound.
-#if defined(__SSE2__)
-                // x and y side by side; minps(q, box) and maxps(q, box) keep the box on ties,
-                // as std::min(box, q) and std::max(box, q) do.
-                const auto xy = [](const Point3& p) { return _mm_setr_ps(p.x, p.y, 0.0f, 0.0f); };
-                __m128 low = xy(q[0]), high = low;
-                for (int k = 1; k < 4; ++k) {
-                    low = _mm_min_ps(xy(q[k]), low);
-                    high = _mm_max_ps(xy(q[k]), high);
+                g.smGroup == f.smGroup) {
+                float box[4];
+                if (QuadBoardBox(q, box)) {
+                    startPiece(f, i);
+                    next = a + 4;
+                    cur->faceCount = 2;
+                    cur->x0 = box[0];
+                    cur->y0 = box[1];
+                    cur->x1 = box[2];
+                    cur->y1 = box[3];
+                    ++i;
+                    continue;
                 }
-                alignas(16) float lowOut[4], highOut[4];
-                _mm_store_ps(lowOut, low);
-                _mm_store_ps(highOut, high);
-                cur.x0 = lowOut[0];
-                cur.y0 = lowOut[1];
-                cur.x1 = highOut[0];
-                cur.y1 = highOut[1];
-#else
-                addToBox(q[1]);
-                addToBox(q[2]);
-                addToBox(q[3]);
-#endif
-                ++i;
-                continue;
             }
         }
         if (a >= nv || b >= nv || c >= nv) return false;
@@ -414,7 +448,7 @@ bool FlatIntersection::BuildPiecesByRanges() {
             next = a + 3;
         } else {
             // A face of the current board: corners in its range, or the next ones in order.
-            if (cur.mat != f.getMatID() || cur.smGroup != f.smGroup) return false;
+            if (cur->mat != f.getMatID() || cur->smGroup != f.smGroup) return false;
             for (DWORD v : f.v) {
                 if (v < lo) return false;
                 if (v >= next) {
@@ -423,15 +457,12 @@ bool FlatIntersection::BuildPiecesByRanges() {
                 }
             }
         }
-        ++cur.faceCount;
+        ++cur->faceCount;
         addToBox(pa);
         addToBox(pb);
         addToBox(pc);
     }
-    if (any) {
-        cur.vertCount = next - lo;
-        pieces.push_back(cur);
-    }
+    if (cur) cur->vertCount = next - lo;
     piecesByRanges = true;
     return true;
 }
@@ -628,12 +659,14 @@ bool FlatIntersection::Run(Mesh& result) {
         for (const IntPoint& p : loop) bounds.Add(p);
     }
     const TileGrid tiles(baseLoops, bounds, TileSize(bounds));
+    // One unit more than each box: the board's corners are rounded to the grid.
+    std::vector<TileGrid::State> states(pieces.size());
+    tiles.ClassifyAll(pieceBoxes.data(), pieces.size(), 1, states.data());
     std::vector<Crossing> crossing;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         Piece& piece = pieces[i];
-        const GridRect box = pieceBoxes[i];
-        // One unit more than the box: the board's corners are rounded to the grid.
-        switch (tiles.Classify(box.Grown(1))) {
+        const GridRect& box = pieceBoxes[i];
+        switch (states[i]) {
             case TileGrid::kInside:
                 piece.fate = Piece::Fate::kWhole;
                 break;
@@ -921,6 +954,57 @@ void FlatIntersection::KeepCut(Piece& piece) {
     cuts.push_back(cut);
 }
 
+// Sets z = 0 on n points. Four points (twelve words) go at a time as three vectors of four
+// words, whose z words are cleared by a mask; the rest point by point.
+void LayFlat(Point3* points, std::size_t n) {
+    using Words = std::uint32_t __attribute__((vector_size(16)));
+    static_assert(sizeof(Point3) == 3 * sizeof(std::uint32_t));
+    constexpr std::uint32_t kAll = ~std::uint32_t{0};
+    // Words x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
+    constexpr Words kKeep0 = {kAll, kAll, 0, kAll};
+    constexpr Words kKeep1 = {kAll, 0, kAll, kAll};
+    constexpr Words kKeep2 = {0, kAll, kAll, 0};
+    auto* bytes = reinterpret_cast<unsigned char*>(points);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        Words a, b, c;
+        std::memcpy(&a, bytes + 12 * i, 16);
+        std::memcpy(&b, bytes + 12 * i + 16, 16);
+        std::memcpy(&c, bytes + 12 * i + 32, 16);
+        a &= kKeep0;
+        b &= kKeep1;
+        c &= kKeep2;
+        std::memcpy(bytes + 12 * i, &a, 16);
+        std::memcpy(bytes + 12 * i + 16, &b, 16);
+        std::memcpy(bytes + 12 * i + 32, &c, 16);
+    }
+    for (; i < n; ++i) points[i].z = 0.0f;
+}
+
+// Adds shift to the corners of n faces. Four faces (twenty words: three corners, the smoothing
+// group and the flags each) go at a time as five vectors of four words, the shift added to the
+// corners' words; the rest face by face.
+void ShiftCorners(Face* faces, std::size_t n, DWORD shift) {
+    using Words = std::uint32_t __attribute__((vector_size(16)));
+    static_assert(sizeof(Face) == 5 * sizeof(std::uint32_t));
+    const DWORD s = shift;
+    // Word w of four faces is a corner when w % 5 < 3.
+    const Words add[5] = {{s, s, s, 0}, {0, s, s, s}, {0, 0, s, s}, {s, 0, 0, s}, {s, s, 0, 0}};
+    auto* bytes = reinterpret_cast<unsigned char*>(faces);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        for (std::size_t k = 0; k < 5; ++k) {
+            Words w;
+            std::memcpy(&w, bytes + 20 * i + 16 * k, 16);
+            w += add[k];
+            std::memcpy(bytes + 20 * i + 16 * k, &w, 16);
+        }
+    }
+    for (; i < n; ++i) {
+        for (DWORD& v : faces[i].v) v += shift;
+    }
+}
+
 void FlatIntersection::Assemble(Mesh& result) {
     // Vertices are numbered in the order the kept faces first use them and written as they
     // are numbered, faces as they come: one pass over the pieces into arrays sized once.
@@ -933,17 +1017,20 @@ void FlatIntersection::Assemble(Mesh& result) {
     // Pieces found by ranges share no vertex, and a whole one numbers its range in order: only
     // the cut pieces look their vertices up.
     if (!piecesByRanges || !cuts.empty()) outIndex.assign(boards.verts.size(), -1);
-    // Room for every board vertex and cut point; what is not used is cut off at the end.
-    result.verts.resize(boards.verts.size() + cutPoints.size());
-    result.faces.resize(faceCount);
-    Point3* const verts = result.verts.data();
-    Face* face = result.faces.data();
+    // Room for every board vertex and cut point, taken as vertices are written (result starts
+    // empty): whole blocks are copied in and laid flat, which leaves no vertex written twice.
+    std::vector<Point3>& verts = result.verts;
+    verts.clear();
+    verts.reserve(boards.verts.size() + cutPoints.size());
+    std::vector<Face>& faces = result.faces;
+    faces.clear();
+    faces.reserve(faceCount);
     int* const index = outIndex.data();
     const Point3* const from = boards.verts.data();
     int vertCount = 0;
     auto number = [&](DWORD v) {
         if (index[v] < 0) {
-            verts[vertCount] = Point3(from[v].x, from[v].y, 0.0f);
+            verts.emplace_back(from[v].x, from[v].y, 0.0f);
             index[v] = vertCount++;
         }
         return static_cast<DWORD>(index[v]);
@@ -968,23 +1055,17 @@ void FlatIntersection::Assemble(Mesh& result) {
                 ++p;
             }
             const auto shift = static_cast<DWORD>(vertCount) - piece.firstVert;
-            const Point3* __restrict in = from + piece.firstVert;
-            Point3* __restrict out = verts + vertCount;
-            // Copied as a block, then laid flat: cheaper than building each vertex.
-            std::copy_n(in, blockVerts, out);
-            for (std::uint32_t k = 0; k < blockVerts; ++k) out[k].z = 0.0f;
+            verts.insert(verts.end(), from + piece.firstVert, from + piece.firstVert + blockVerts);
+            LayFlat(verts.data() + vertCount, blockVerts);
             vertCount += static_cast<int>(blockVerts);
-            const Face* __restrict inFaces = boards.faces.data() + piece.firstFace;
-            Face* __restrict outFaces = face;
-            for (std::uint32_t k = 0; k < blockFaces; ++k) {
-                outFaces[k] = inFaces[k];
-                for (DWORD& v : outFaces[k].v) v += shift;
-            }
-            face += blockFaces;
+            const Face* const inFaces = boards.faces.data() + piece.firstFace;
+            const std::size_t at = faces.size();
+            faces.insert(faces.end(), inFaces, inFaces + blockFaces);
+            ShiftCorners(faces.data() + at, blockFaces, shift);
         } else if (piece.fate == Piece::Fate::kWhole) {
-            for (std::uint32_t k = 0; k < piece.faceCount; ++k, ++face) {
-                *face = boards.faces[FaceOf(piece, k)];
-                for (DWORD& v : face->v) v = number(v);
+            for (std::uint32_t k = 0; k < piece.faceCount; ++k) {
+                Face& face = faces.emplace_back(boards.faces[FaceOf(piece, k)]);
+                for (DWORD& v : face.v) v = number(v);
             }
         } else if (piece.fate == Piece::Fate::kCut) {
             const Cut& cut = cuts[piece.cut];
@@ -995,18 +1076,19 @@ void FlatIntersection::Assemble(Mesh& result) {
                     cutOut.push_back(number(static_cast<DWORD>(source)));
                 } else {
                     cutOut.push_back(static_cast<DWORD>(vertCount));
-                    verts[vertCount++] = cutPoints[i].position;
+                    verts.push_back(cutPoints[i].position);
+                    ++vertCount;
                 }
             }
             const Face& model = boards.faces[FaceOf(piece, 0)];
             for (std::uint32_t t = cut.firstTriangle; t < cut.firstTriangle + cut.triangleCount;
-                 ++t, ++face) {
+                 ++t) {
                 const CutTriangle& tri = cutTriangles[t];
-                *face = model;
+                Face& face = faces.emplace_back(model);
                 for (std::size_t k = 0; k < 3; ++k) {
-                    face->v[k] = cutOut[static_cast<std::size_t>(tri.corner[k])];
+                    face.v[k] = cutOut[static_cast<std::size_t>(tri.corner[k])];
                 }
-                face->flags = (model.flags & ~EDGE_ALL) | tri.sidesOnOutline;
+                face.flags = (model.flags & ~EDGE_ALL) | tri.sidesOnOutline;
             }
         }
     }

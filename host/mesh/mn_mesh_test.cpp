@@ -921,6 +921,50 @@ TEST(MNMeshBoolean, BoardsByRangesGiveWhatTheGeneralWayGives) {
                      }});
             }
         }
+        // A board square to the axes is settled from its sides; one of no width or height, or
+        // reaching infinity, is not usable whatever its shape.
+        const float inf = std::numeric_limits<float>::infinity();
+        const auto sides = [middle](std::string name, bool inX, std::function<float(float)> to) {
+            return RangeLayout{
+                std::move(name), [middle, inX, to](Mesh& m) {
+                    // x: corners 1 and 2 (the far side); y: corners 2 and 3.
+                    for (const std::size_t k : inX ? std::array<std::size_t, 2>{1, 2}
+                                                   : std::array<std::size_t, 2>{2, 3}) {
+                        Point3& p = m.verts[middle + k];
+                        (inX ? p.x : p.y) = to(inX ? p.x : p.y);
+                    }
+                }};
+        };
+        const auto near = [&plain, middle](bool inX) {
+            const Point3& p = plain.verts[middle];
+            return inX ? p.x : p.y;
+        };
+        cases.push_back(sides("a board of no length", true, [x = near(true)](float) { return x; }));
+        cases.push_back(
+            sides("a board of no width", false, [y = near(false)](float) { return y; }));
+        cases.push_back(
+            sides("a board reaching infinity in x", true, [inf](float) { return inf; }));
+        cases.push_back(
+            sides("a board reaching -infinity in y", false, [inf](float) { return -inf; }));
+        // Each quad drawn from its opposite corner: its box's low corner is its third one.
+        cases.push_back({"each quad's corners moved two on", [quads](Mesh& m) {
+                             for (std::size_t q = 0; q < quads; ++q) {
+                                 std::rotate(m.verts.begin() + 4 * q, m.verts.begin() + 4 * q + 2,
+                                             m.verts.begin() + 4 * q + 4);
+                             }
+                         }});
+        cases.push_back({"a board's side at +0 and -0", [middle](Mesh& m) {
+                             m.verts[middle].x = 0.0f;
+                             m.verts[middle + 3].x = -0.0f;
+                         }});
+        // Corners off the plane come out on it.
+        cases.push_back({"every corner at z 3", [](Mesh& m) {
+                             for (Point3& p : m.verts) p.z = 3.0f;
+                         }});
+        cases.push_back({"a board's last corner a step off its side", [middle](Mesh& m) {
+                             Point3& p = m.verts[middle + 3];
+                             p.x = std::nextafter(p.x, -std::numeric_limits<float>::infinity());
+                         }});
         // Renumberings of the vertices.
         auto renumber = [&](auto&& to, std::size_t count) {
             return [to, count](Mesh& m) {

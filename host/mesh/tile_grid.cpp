@@ -11,6 +11,8 @@ TileGrid::TileGrid(const Paths& loops, const GridRect& bounds, cInt tileSize)
     : x0(bounds.x0), y0(bounds.y0), size(std::max<cInt>(tileSize, 1)) {
     nx = static_cast<int>((bounds.x1 - bounds.x0) / size) + 1;
     ny = static_cast<int>((bounds.y1 - bounds.y0) / size) + 1;
+    gx1 = x0 + static_cast<cInt>(nx) * size - 1;
+    gy1 = y0 + static_cast<cInt>(ny) * size - 1;
     state.assign(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny), kOutside);
     for (const Path& loop : loops) {
         for (std::size_t i = 0; i < loop.size(); ++i)
@@ -20,7 +22,7 @@ TileGrid::TileGrid(const Paths& loops, const GridRect& bounds, cInt tileSize)
     // Counts over every rectangle of tiles from the grid's corner: edge tiles in the low 32
     // bits, inside tiles in the high ones. Differences of these sums count any rectangle of
     // tiles exactly, a borrow between the halves included (the counts it ends with are whole).
-    const auto stride = static_cast<std::size_t>(nx) + 1;
+    stride = static_cast<std::size_t>(nx) + 1;
     sums.assign(stride * (static_cast<std::size_t>(ny) + 1), 0);
     for (std::size_t j = 0; j < static_cast<std::size_t>(ny); ++j) {
         std::uint64_t row = 0;
@@ -30,6 +32,12 @@ TileGrid::TileGrid(const Paths& loops, const GridRect& bounds, cInt tileSize)
             sums[(j + 1) * stride + i + 1] = sums[j * stride + i + 1] + row;
         }
     }
+}
+
+void TileGrid::ClassifyAll(const GridRect* boxes, std::size_t n, cInt grow, State* out) const {
+    // The grid's values in locals: the states written could otherwise be any of them.
+    const View view = Look();
+    for (std::size_t i = 0; i < n; ++i) out[i] = view.Classify(boxes[i].Grown(grow));
 }
 
 void TileGrid::MarkEdge(const IntPoint& a, const IntPoint& b) {

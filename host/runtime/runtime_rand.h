@@ -14,8 +14,10 @@ constexpr int RAND_MAX_VALUE = 0x7FFF;
 
 namespace detail {
 // This thread's state. Initial-exec: the library is loaded with the program, and the state is
-// read on every draw, which the general model would route through a lookup call.
-extern thread_local std::uint32_t randState __attribute__((tls_model("initial-exec")));
+// read on every draw, which the general model would route through a lookup call. constinit:
+// its start value is a constant, so a draw reads it straight, with no check for a
+// thread-start initialiser to run first.
+extern thread_local constinit std::uint32_t randState __attribute__((tls_model("initial-exec")));
 }  // namespace detail
 
 // Restarts this thread's sequence from the seed.
@@ -23,8 +25,9 @@ void srand(unsigned int seed);
 // Steps this thread's state and returns the next output, 0..32767. Inline: a floor draws about
 // ten values per board.
 inline int rand() {
-    detail::randState = detail::randState * 214013u + 2531011u;
-    return static_cast<int>((detail::randState >> 16) & 0x7FFFu);
+    const std::uint32_t next = detail::randState * 214013u + 2531011u;
+    detail::randState = next;
+    return static_cast<int>((next >> 16) & 0x7FFFu);
 }
 
 }  // namespace runtime
