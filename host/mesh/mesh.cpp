@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 #include "host/geom/lanes.h"
@@ -16,33 +17,47 @@ std::size_t ToSize(int n) { return n < 0 ? 0 : static_cast<std::size_t>(n); }
 
 bool ValidChannel(int mp) { return mp >= 0 && mp < MAX_MESHMAPS; }
 
-// Map face i on the corners of face i, for every face; the channel's map faces are sized to the
-// faces first (an entry kept in place is not cleared: each one is written below). Each face's
-// first 16 bytes (its corners and smoothing group) are copied at once, four faces a round, the
-// extra 4 bytes landing on the next map face's first corner, which is written next; the last
-// map face takes 12 bytes.
-void CopyCorners(std::vector<TVFace>& tf, const std::vector<Face>& faces) {
-    static_assert(sizeof(Face) == 20 && sizeof(TVFace) == 12 && offsetof(Face, v) == 0 &&
-                  offsetof(TVFace, t) == 0 && std::is_trivially_copyable_v<TVFace>);
-    const std::size_t n = faces.size();
-    // Grown in place, a vector would first copy the entries it holds to the new block.
-    if (n > tf.capacity()) tf.clear();
-    tf.resize(n);
-    if (n == 0) return;
-    const auto* in = reinterpret_cast<const unsigned char*>(faces.data());
-    auto* out = reinterpret_cast<unsigned char*>(tf.data());
-    std::size_t i = 0;
-    for (; i + 5 <= n; i += 4, in += 80, out += 48) {
-        const lanes::F4 a = lanes::Load(in), b = lanes::Load(in + 20), c = lanes::Load(in + 40),
-                        d = lanes::Load(in + 60);
-        lanes::Store(out, a);
-        lanes::Store(out + 12, b);
-        lanes::Store(out + 24, c);
-        lanes::Store(out + 36, d);
+// Walks an array, giving each element as convert makes it, so that a channel's entries can be
+// made from the mesh's own in one allocation, each written once (vector::assign over a forward
+// range), instead of filled first and then overwritten.
+template <typename From, typename Convert>
+struct ConvertingWalk {
+    using value_type = std::invoke_result_t<const Convert&, const From&>;
+    using iterator_category = std::forward_iterator_tag;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const value_type*;
+    using reference = value_type;
+
+    const From* at;
+    Convert convert;
+
+    value_type operator*() const { return convert(*at); }
+    ConvertingWalk& operator++() {
+        ++at;
+        return *this;
     }
-    for (; i + 1 < n; ++i, in += 20, out += 12) lanes::Store(out, lanes::Load(in));
-    std::memcpy(out, in, 12);
+    ConvertingWalk operator++(int) {
+        ConvertingWalk before = *this;
+        ++at;
+        return before;
+    }
+    bool operator==(const ConvertingWalk& other) const { return at == other.at; }
+};
+
+template <typename T, typename From, typename Convert>
+void AssignConverted(std::vector<T>& to, const std::vector<From>& from, const Convert& convert) {
+    using Walk = ConvertingWalk<From, Convert>;
+    to.assign(Walk{from.data(), convert}, Walk{from.data() + from.size(), convert});
 }
+
+// A map face on the same corners as the face.
+struct CornersOf {
+    TVFace operator()(const Face& face) const {
+        TVFace t;
+        t.setTVerts(face.v[0], face.v[1], face.v[2]);
+        return t;
+    }
+};
 
 // The planar map vertex in a box with extent both ways, taken in float: planar_map::Coordinate's
 // common case, with the same operations.
@@ -382,7 +397,7 @@ void Mesh::MakeMapPlanar(int mp) {
             // would first fill it with zeros element by element.
             map.tv.assign(verts.begin(), verts.end());
             WritePlanar(map.tv.data(), map.tv.size(), b, sizeX, sizeY);
-            CopyCorners(map.tf, faces);
+            AssignConverted(map.tf, faces, CornersOf{});
             return;
         }
     }
@@ -397,7 +412,7 @@ void Mesh::MakeMapPlanar(int mp) {
     map.tv.reserve(verts.size());
     for (const Point3& p : verts) map.tv.push_back(planar_map::Coordinate(p, box, extent));
     // Sized once and each map face written once.
-    CopyCorners(map.tf, faces);
+    AssignConverted(map.tf, faces, CornersOf{});
 }
 
 namespace planar_map {
