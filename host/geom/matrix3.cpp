@@ -99,8 +99,12 @@ void Matrix3::TransformPoints(const Point3* src, Point3* dst, int count, int src
             const F4 p = lanes::Load(in);       // x0 y0 z0 x1
             const F4 q = lanes::Load(in + 16);  // y1 z1 x2 y2
             const F4 r = lanes::Load(in + 32);  // z2 x3 y3 z3
-            if (shiftOnly && lanes::AllLanes(lanes::FiniteMask(p) & lanes::FiniteMask(q) &
-                                             lanes::FiniteMask(r))) {
+            // A lane whose exponent bits are all set holds an infinity or no number.
+            const I4 exponent = {0x7f800000, 0x7f800000, 0x7f800000, 0x7f800000};
+            const I4 notFinite = ((reinterpret_cast<I4>(p) & exponent) == exponent) |
+                                 ((reinterpret_cast<I4>(q) & exponent) == exponent) |
+                                 ((reinterpret_cast<I4>(r) & exponent) == exponent);
+            if (shiftOnly && !lanes::AnyLane(notFinite)) {
                 lanes::Store(out, p + a3);
                 lanes::Store(out + 16, q + b3);
                 lanes::Store(out + 32, r + c3);
