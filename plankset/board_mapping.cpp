@@ -582,19 +582,20 @@ struct Boards {
     const float* tiltExtents;
     const float* uOffsets;
     const float* vOffsets;
-    std::size_t count;  // entries of centres
 };
 
-// Centre m in the first three lanes of a vector: one load where the next centre follows it (its
-// x lands in the fourth lane, which is not read).
+// Centre m in the first three lanes of a vector (the fourth is not read): x and y as one 8-byte
+// load and z as a 4-byte one, so that no read goes past the centre and no test is needed for
+// the last one.
 F4 CentreLanes(const Boards& boards, std::uint32_t m) {
-    if (m + 1 < boards.count) {
-        F4 c;
-        std::memcpy(&c, boards.centres + m, sizeof c);
-        return c;
-    }
     const Point3& p = boards.centres[m];
+#if defined(__SSE2__)
+    double xy;
+    std::memcpy(&xy, &p.x, sizeof xy);
+    return _mm_movelh_ps(_mm_castpd_ps(_mm_set_sd(xy)), _mm_load_ss(&p.z));
+#else
     return F4{p.x, p.y, p.z, 0.0f};
+#endif
 }
 
 // A group's values as a run of its vertices reads them, and its frames, made when the group
@@ -856,7 +857,7 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
                              forms.fourVertices};
     const Boards boards{centres.data(),     rotations.data(), tiltDirections.data(),
                         tiltAmounts.data(), tiltMins.data(),  tiltExtents.data(),
-                        uOffsets.data(),    vOffsets.data(),  N};
+                        uOffsets.data(),    vOffsets.data()};
     // The steps that take part are the same for every board: the pass is chosen once.
     const VerticesFn mapVertices = kPassTable[PassIndex(directionRotation != nullptr, rotationOn,
                                                         tiltOn, offsetUOn, offsetVOn)];
