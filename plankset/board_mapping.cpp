@@ -644,9 +644,13 @@ struct BoardReader {
 template <bool kDirection, bool kRotation, bool kTilt, bool kOffsetU, bool kOffsetV>
 __attribute__((noinline)) std::size_t MapQuads(Point3* verts, std::size_t j, std::size_t n,
                                                const std::uint32_t* owner,
-                                               const unsigned char* state, const Boards& boards,
-                                               const MappingFrame& frame, float* lowest,
+                                               const unsigned char* state, const Boards& boardsIn,
+                                               const MappingFrame& frameIn, float* lowest,
                                                bool& anyBelow) {
+    // Copies of the caller's: the stores to the vertices could otherwise reach them, and each
+    // pointer would be read again for every four vertices.
+    const Boards boards = boardsIn;
+    const MappingFrame frame = frameIn;
     const FrameLanes<kDirection> frameLanes(frame);
     BoardReader<kRotation, kTilt, kOffsetU, kOffsetV> read(boards, state);
     for (; j + 4 <= n; j += 4) {
