@@ -510,7 +510,10 @@ __attribute__((noinline)) bool FindOwnersInBlocks(const Face* faces, std::size_t
         const Face* f = faces + i;
         const DWORD a = f->v[0];
         const std::uint32_t m = f->getMatID();
-        if (runs && m < numGroups && a <= lastRun && f->v[1] == a + 1) {
+        // The second corner after the first: the start of either shape, and seldom of other
+        // faces (only every other face of a board of other than four corners), so that the
+        // others are told apart with one test.
+        if (f->v[1] == a + 1 && runs && m < numGroups && a <= lastRun) {
             const std::int32_t sa = static_cast<std::int32_t>(a);
             const I4 from = {sa, sa, sa, sa};
             // Ids that differ from the block's first show in the high 16 bits.
@@ -529,7 +532,10 @@ __attribute__((noinline)) bool FindOwnersInBlocks(const Face* faces, std::size_t
                     i += kCapFaces;
                     continue;
                 }
-            } else if (f->v[2] - 1 <= lastRun && i + kSideFaces < numFaces) {
+            } else if (f->v[2] - 1 <= lastRun && i + kSideFaces < numFaces && f[6].v[0] == a + 3 &&
+                       f[6].v[1] == a) {
+                // (The last edge's face closes the outline at a: a board of other than four
+                // corners is told apart there at once.)
                 const DWORD b = f->v[2] - 1;
                 const std::int32_t sb = static_cast<std::int32_t>(b);
                 // Even faces take two corners from a and one from b, odd faces one and two.

@@ -785,6 +785,7 @@ TEST_F(BoardMappingTest, FastFormsGiveTheGeneralResultBitForBit) {
     struct Blocks {
         bool sidesDown = false;  // the second sides from the tops to the middles
         bool capsOnly = false;   // flat boards: the top runs and the caps alone
+        DWORD corners = 4;       // of every board: its runs are this long, its caps a fan
     };
     auto finishedBoards = [&](std::size_t count, std::size_t entries, Blocks shape) {
         std::vector<MtlID> ids(entries);
@@ -793,20 +794,23 @@ TEST_F(BoardMappingTest, FastFormsGiveTheGeneralResultBitForBit) {
             std::swap(ids[i - 1], ids[static_cast<std::size_t>(rng.Next()) % i]);
         }
         Mesh mesh;
-        const DWORD runs = static_cast<DWORD>(4 * count);
-        mesh.verts.resize(3 * 4 * count + 4);
+        const DWORD n = shape.corners;
+        const DWORD runs = static_cast<DWORD>(n * count);
+        mesh.verts.resize(3 * runs + 4);
         for (std::size_t k = 0; k < 4; ++k) {
-            mesh.verts[3 * 4 * count + k] = Point3(uniform(-50, 50), uniform(-50, 50), 1);
+            mesh.verts[3 * runs + k] = Point3(uniform(-50, 50), uniform(-50, 50), 1);
         }
         for (std::size_t b = 0; b < count; ++b) {
             const Point3 c(uniform(-50, 50), uniform(-50, 50), 0);
             const float l = uniform(5, 30), w = uniform(1, 5), h = uniform(0.5f, 3);
-            const float lx[4] = {-l / 2, l / 2, l / 2, -l / 2};
-            const float ly[4] = {-w / 2, -w / 2, w / 2, w / 2};
-            for (std::size_t k = 0; k < 4; ++k) {
+            for (DWORD k = 0; k < n; ++k) {
+                // Corners about an ellipse (the four of a rectangle's for n = 4).
+                const float angle =
+                    kPi * (2.0f * static_cast<float>(k) + 1.0f) / static_cast<float>(n) - kPi;
                 for (std::size_t s = 0; s < 3; ++s) {
-                    mesh.verts[s * runs + 4 * b + k] =
-                        Point3(c.x + lx[k], c.y + ly[k], h * static_cast<float>(s) / 2.0f);
+                    mesh.verts[s * runs + n * b + k] =
+                        Point3(c.x + l / 2 * std::cos(angle), c.y + w / 2 * std::sin(angle),
+                               h * static_cast<float>(s) / 2.0f);
                 }
             }
         }
@@ -818,17 +822,16 @@ TEST_F(BoardMappingTest, FastFormsGiveTheGeneralResultBitForBit) {
             mesh.faces.push_back(f);
         };
         for (std::size_t b = 0; b < count; ++b) {
-            const DWORD a = 2 * runs + static_cast<DWORD>(4 * b);
-            face(b, a, a + 1, a + 2);
-            face(b, a, a + 2, a + 3);
+            const DWORD a = 2 * runs + static_cast<DWORD>(n * b);
+            for (DWORD k = 1; k + 1 < n; ++k) face(b, a, a + k, a + k + 1);
         }
         for (int section = 0; section < (shape.capsOnly ? 0 : 2); ++section) {
             for (std::size_t b = 0; b < count; ++b) {
-                DWORD a = static_cast<DWORD>(section) * runs + static_cast<DWORD>(4 * b);
+                DWORD a = static_cast<DWORD>(section) * runs + static_cast<DWORD>(n * b);
                 DWORD c = a + runs;
                 if (section == 1 && shape.sidesDown) std::swap(a, c);
-                for (DWORD k = 0; k < 4; ++k) {
-                    const DWORD k1 = (k + 1) % 4;
+                for (DWORD k = 0; k < n; ++k) {
+                    const DWORD k1 = (k + 1) % n;
                     face(b, a + k, a + k1, c + k1);
                     face(b, a + k, c + k1, c + k);
                 }
@@ -842,6 +845,11 @@ TEST_F(BoardMappingTest, FastFormsGiveTheGeneralResultBitForBit) {
     floors.push_back({"finished boards", finishedBoards(9, 11, {}), 11});
     floors.push_back({"finished boards, sides down", finishedBoards(6, 6, {true, false}), 6});
     floors.push_back({"finished caps", finishedBoards(8, 9, {false, true}), 9});
+    // Boards of three, five and six corners: their caps and sides are not a four-cornered
+    // board's blocks (though a fan's first two faces are caps of four).
+    for (const DWORD corners : {3u, 5u, 6u}) {
+        floors.push_back({"other corners", finishedBoards(7, 8, {false, false, corners}), 8});
+    }
     {
         // Faces that break a block at every place of it: a corner on a vertex of no other face
         // (the block's faces then go on their own, and only they give that vertex an owner),
