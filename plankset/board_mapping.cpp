@@ -490,23 +490,26 @@ bool TakeRun(std::uint32_t* owner, DWORD a, std::uint32_t m) {
     return true;
 }
 
-// FindOwnersApart's result with CopyCornersInRange's copies and range check, in one pass: a
-// block of a finished board's faces (see kCapCorners) in one step, every other face on its own.
-// False, with the map faces, owners and states partly written, when a corner is beyond the
-// vertices or a vertex is held by two groups: FindOwners then starts over. A block ends before
-// the last face, which is copied on its own (12 bytes: the map faces end there). Not inlined,
-// so that the loop keeps its values in registers.
-__attribute__((noinline)) bool FindOwnersInBlocks(const Face* faces, std::size_t numFaces,
-                                                  TVFace* mapFaces, DWORD vertCount,
-                                                  std::uint32_t numGroups, std::uint32_t* owner,
-                                                  unsigned char* state) {
+// FindOwnersApart's steps with CopyCornersInRange's copies and range check, in one pass, for
+// faces [i, end) of numFaces: a block of a finished board's faces (see kCapCorners) in one step,
+// every other face on its own. Returns where it stopped (at end or just beyond, as a block may
+// reach past end), or numFaces + 1 when a corner is beyond the vertices or a vertex is held by
+// two groups, with the map faces, owners and states partly written. inBlocks counts the faces
+// taken in blocks. A block ends before the last face, which is copied on its own (12 bytes: the
+// map faces end there). Not inlined, so that the loop keeps its values in registers.
+__attribute__((noinline)) std::size_t BlocksFrom(std::size_t i, std::size_t end, const Face* faces,
+                                                 std::size_t numFaces, TVFace* mapFaces,
+                                                 DWORD vertCount, std::uint32_t numGroups,
+                                                 std::uint32_t* owner, unsigned char* state,
+                                                 std::size_t& inBlocks) {
     static_assert(sizeof(Face) == 20 && sizeof(TVFace) == 12 && offsetof(Face, v) == 0 &&
                   offsetof(TVFace, t) == 0 && sizeof(DWORD) == 4);
+    const std::size_t failed = numFaces + 1;
     // The first vertex of a run of four that lies within the vertices.
     const DWORD lastRun = vertCount >= 4 ? vertCount - 4 : 0;
     const bool runs = vertCount >= 4;
-    std::size_t i = 0;
-    while (i < numFaces) {
+    std::size_t blocks = 0;
+    while (i < end) {
         const Face* f = faces + i;
         const DWORD a = f->v[0];
         const std::uint32_t m = f->getMatID();
@@ -527,9 +530,10 @@ __attribute__((noinline)) bool FindOwnersInBlocks(const Face* faces, std::size_t
                     std::memcpy(mapFaces + i + k, &c, sizeof c);
                 }
                 if (FirstThreeLanes(same) && ids < 0x10000u) {
-                    if (!TakeRun(owner, a, m)) return false;
+                    if (!TakeRun(owner, a, m)) return failed;
                     state[m] = kUsed;
                     i += kCapFaces;
+                    blocks += kCapFaces;
                     continue;
                 }
             } else if (f->v[2] - 1 <= lastRun && i + kSideFaces < numFaces && f[6].v[0] == a + 3 &&
@@ -550,16 +554,17 @@ __attribute__((noinline)) bool FindOwnersInBlocks(const Face* faces, std::size_t
                     std::memcpy(mapFaces + i + k + 1, &c1, sizeof c1);
                 }
                 if (FirstThreeLanes(same) && ids < 0x10000u) {
-                    if (!TakeRun(owner, a, m) || !TakeRun(owner, b, m)) return false;
+                    if (!TakeRun(owner, a, m) || !TakeRun(owner, b, m)) return failed;
                     state[m] = kUsed;
                     i += kSideFaces;
+                    blocks += kSideFaces;
                     continue;
                 }
             }
         }
         // A face on its own.
         const DWORD c0 = f->v[0], c1 = f->v[1], c2 = f->v[2];
-        if (std::max(std::max(c0, c1), c2) >= vertCount) return false;
+        if (std::max(std::max(c0, c1), c2) >= vertCount) return failed;
         if (i + 1 < numFaces) {
             std::memcpy(mapFaces + i, f->v, 16);
         } else {
@@ -570,12 +575,35 @@ __attribute__((noinline)) bool FindOwnersInBlocks(const Face* faces, std::size_t
         for (const DWORD v : {c0, c1, c2}) {
             const std::uint32_t o = owner[v];
             if (o == m) continue;
-            if (o != kNoGroup) return false;
+            if (o != kNoGroup) return failed;
             owner[v] = m;
             state[m] = kUsed;
         }
     }
-    return true;
+    inBlocks += blocks;
+    return i;
+}
+
+// FindOwnersApart's result with CopyCornersInRange's copies and range check: BlocksFrom over
+// every face. False, as FindOwnersApart, when a corner is beyond the vertices or a vertex is held
+// by two groups: FindOwners then starts over. The first kTrialFaces faces tell whether the mesh
+// is laid out in blocks: when fewer than three in four of them were, the rest go to
+// CopyCornersInRange and FindOwnersApart, which serve faces one at a time at less cost (a floor
+// of hexagons, say, whose fans start like caps).
+constexpr std::size_t kTrialFaces = 256;
+
+bool FindOwnersInBlocks(const Face* faces, std::size_t numFaces, TVFace* mapFaces, DWORD vertCount,
+                        std::uint32_t numGroups, std::uint32_t* owner, unsigned char* state) {
+    std::size_t inBlocks = 0;
+    const std::size_t tried = BlocksFrom(0, std::min(numFaces, kTrialFaces), faces, numFaces,
+                                         mapFaces, vertCount, numGroups, owner, state, inBlocks);
+    if (tried >= numFaces) return tried == numFaces;
+    if (4 * inBlocks < 3 * tried) {
+        return CopyCornersInRange(faces + tried, numFaces - tried, mapFaces + tried, vertCount) &&
+               FindOwnersApart(faces + tried, faces + numFaces, numGroups, owner, state);
+    }
+    return BlocksFrom(tried, numFaces, faces, numFaces, mapFaces, vertCount, numGroups, owner,
+                      state, inBlocks) == numFaces;
 }
 
 // The board vectors and options, as MapBoards reads them.

@@ -850,6 +850,10 @@ TEST_F(BoardMappingTest, FastFormsGiveTheGeneralResultBitForBit) {
     for (const DWORD corners : {3u, 5u, 6u}) {
         floors.push_back({"other corners", finishedBoards(7, 8, {false, false, corners}), 8});
     }
+    // Beyond the first 256 faces, which tell whether the faces are laid out in blocks: boards
+    // of four corners, and hexagons (the rest of whose faces then go one at a time).
+    floors.push_back({"many finished boards", finishedBoards(16, 17, {}), 17});
+    floors.push_back({"many hexagons", finishedBoards(12, 12, {false, false, 6}), 12});
     {
         // Faces that break a block at every place of it: a corner on a vertex of no other face
         // (the block's faces then go on their own, and only they give that vertex an owner),
