@@ -136,9 +136,11 @@ constexpr F4 kOnes = {1.0f, 1.0f, 1.0f, 1.0f};
 #if defined(__SSE2__)
 bool AllLanes(I4 mask) { return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) == 0xF; }
 bool NoLane(I4 mask) { return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) == 0; }
+bool FirstThreeLanes(I4 mask) { return (_mm_movemask_ps(reinterpret_cast<__m128>(mask)) & 7) == 7; }
 #else
 bool AllLanes(I4 mask) { return (mask[0] & mask[1] & mask[2] & mask[3]) != 0; }
 bool NoLane(I4 mask) { return (mask[0] | mask[1] | mask[2] | mask[3]) == 0; }
+bool FirstThreeLanes(I4 mask) { return (mask[0] & mask[1] & mask[2]) != 0; }
 #endif
 
 // Lanes whose value is infinite or no number; integer work, so that no floating-point
@@ -456,6 +458,154 @@ __attribute__((noinline)) bool FindOwnersApart(const Face* faces, const Face* en
     return true;
 }
 
+// A finished board of four corners lays its faces out in blocks of two shapes, each on runs of
+// four vertices: its caps on the run from a, (a, a+1, a+2) and (a, a+2, a+3); and its sides
+// between the runs from a and b, for each edge k (k1 = k + 1 mod 4) the faces (a+k, a+k1, b+k1)
+// and (a+k, b+k1, b+k). A block of one group below numGroups holds every vertex of its runs and
+// no other, so it takes those runs as a whole: FindOwnersApart's steps for its faces come to
+// that. Corners as offsets from a or b; the last lane (the smoothing group) is not compared.
+constexpr I4 kCapCorners[2] = {{0, 1, 2, 0}, {0, 2, 3, 0}};
+constexpr I4 kSideCorners[8] = {{0, 1, 1, 0}, {0, 1, 0, 0}, {1, 2, 2, 0}, {1, 2, 1, 0},
+                                {2, 3, 3, 0}, {2, 3, 2, 0}, {3, 0, 0, 0}, {3, 0, 3, 0}};
+constexpr int kCapFaces = 2;
+constexpr int kSideFaces = 8;
+
+I4 LoadCorners(const Face* f) {
+    I4 c;
+    std::memcpy(&c, f->v, sizeof c);
+    return c;
+}
+
+// Whether run [a, a + 4) may go to group m (each of its vertices free or m's already), and
+// then given to it.
+bool TakeRun(std::uint32_t* owner, DWORD a, std::uint32_t m) {
+    I4 o;
+    std::memcpy(&o, owner + a, sizeof o);
+    const std::int32_t mm = static_cast<std::int32_t>(m);
+    const I4 mine = {mm, mm, mm, mm};
+    constexpr I4 kFree = {-1, -1, -1, -1};
+    static_assert(static_cast<std::int32_t>(kNoGroup) == -1);
+    if (!AllLanes((o == mine) | (o == kFree))) return false;
+    std::memcpy(owner + a, &mine, sizeof mine);
+    return true;
+}
+
+// FindOwnersApart's steps with CopyCornersInRange's copies and range check, in one pass, for
+// faces [i, end) of numFaces: a block of a finished board's faces (see kCapCorners) in one step,
+// every other face on its own. Returns where it stopped (at end or just beyond, as a block may
+// reach past end), or numFaces + 1 when a corner is beyond the vertices or a vertex is held by
+// two groups, with the map faces, owners and states partly written. inBlocks counts the faces
+// taken in blocks. A block ends before the last face, which is copied on its own (12 bytes: the
+// map faces end there). Not inlined, so that the loop keeps its values in registers.
+__attribute__((noinline)) std::size_t BlocksFrom(std::size_t i, std::size_t end, const Face* faces,
+                                                 std::size_t numFaces, TVFace* mapFaces,
+                                                 DWORD vertCount, std::uint32_t numGroups,
+                                                 std::uint32_t* owner, unsigned char* state,
+                                                 std::size_t& inBlocks) {
+    static_assert(sizeof(Face) == 20 && sizeof(TVFace) == 12 && offsetof(Face, v) == 0 &&
+                  offsetof(TVFace, t) == 0 && sizeof(DWORD) == 4);
+    const std::size_t failed = numFaces + 1;
+    // The first vertex of a run of four that lies within the vertices.
+    const DWORD lastRun = vertCount >= 4 ? vertCount - 4 : 0;
+    const bool runs = vertCount >= 4;
+    std::size_t blocks = 0;
+    while (i < end) {
+        const Face* f = faces + i;
+        const DWORD a = f->v[0];
+        const std::uint32_t m = f->getMatID();
+        // The second corner after the first: the start of either shape, and seldom of other
+        // faces (only every other face of a board of other than four corners), so that the
+        // others are told apart with one test.
+        if (f->v[1] == a + 1 && runs && m < numGroups && a <= lastRun) {
+            const std::int32_t sa = static_cast<std::int32_t>(a);
+            const I4 from = {sa, sa, sa, sa};
+            // Ids that differ from the block's first show in the high 16 bits.
+            DWORD ids = 0;
+            I4 same = {-1, -1, -1, -1};
+            if (f->v[2] == a + 2 && i + kCapFaces < numFaces) {
+                for (int k = 0; k < kCapFaces; ++k) {
+                    const I4 c = LoadCorners(f + k);
+                    same &= c == from + kCapCorners[k];
+                    ids |= f[k].flags ^ f->flags;
+                    std::memcpy(mapFaces + i + k, &c, sizeof c);
+                }
+                if (FirstThreeLanes(same) && ids < 0x10000u) {
+                    if (!TakeRun(owner, a, m)) return failed;
+                    state[m] = kUsed;
+                    i += kCapFaces;
+                    blocks += kCapFaces;
+                    continue;
+                }
+            } else if (f->v[2] - 1 <= lastRun && i + kSideFaces < numFaces && f[6].v[0] == a + 3 &&
+                       f[6].v[1] == a) {
+                // (The last edge's face closes the outline at a: a board of other than four
+                // corners is told apart there at once.)
+                const DWORD b = f->v[2] - 1;
+                const std::int32_t sb = static_cast<std::int32_t>(b);
+                // Even faces take two corners from a and one from b, odd faces one and two.
+                const I4 even = {sa, sa, sb, 0};
+                const I4 odd = {sa, sb, sb, 0};
+                for (int k = 0; k < kSideFaces; k += 2) {
+                    const I4 c0 = LoadCorners(f + k);
+                    const I4 c1 = LoadCorners(f + k + 1);
+                    same &= (c0 == even + kSideCorners[k]) & (c1 == odd + kSideCorners[k + 1]);
+                    ids |= (f[k].flags ^ f->flags) | (f[k + 1].flags ^ f->flags);
+                    std::memcpy(mapFaces + i + k, &c0, sizeof c0);
+                    std::memcpy(mapFaces + i + k + 1, &c1, sizeof c1);
+                }
+                if (FirstThreeLanes(same) && ids < 0x10000u) {
+                    if (!TakeRun(owner, a, m) || !TakeRun(owner, b, m)) return failed;
+                    state[m] = kUsed;
+                    i += kSideFaces;
+                    blocks += kSideFaces;
+                    continue;
+                }
+            }
+        }
+        // A face on its own.
+        const DWORD c0 = f->v[0], c1 = f->v[1], c2 = f->v[2];
+        if (std::max(std::max(c0, c1), c2) >= vertCount) return failed;
+        if (i + 1 < numFaces) {
+            std::memcpy(mapFaces + i, f->v, 16);
+        } else {
+            std::memcpy(mapFaces + i, f->v, 12);
+        }
+        ++i;
+        if (m >= numGroups) continue;
+        for (const DWORD v : {c0, c1, c2}) {
+            const std::uint32_t o = owner[v];
+            if (o == m) continue;
+            if (o != kNoGroup) return failed;
+            owner[v] = m;
+            state[m] = kUsed;
+        }
+    }
+    inBlocks += blocks;
+    return i;
+}
+
+// FindOwnersApart's result with CopyCornersInRange's copies and range check: BlocksFrom over
+// every face. False, as FindOwnersApart, when a corner is beyond the vertices or a vertex is held
+// by two groups: FindOwners then starts over. The first kTrialFaces faces tell whether the mesh
+// is laid out in blocks: when fewer than three in four of them were, the rest go to
+// CopyCornersInRange and FindOwnersApart, which serve faces one at a time at less cost (a floor
+// of hexagons, say, whose fans start like caps).
+constexpr std::size_t kTrialFaces = 256;
+
+bool FindOwnersInBlocks(const Face* faces, std::size_t numFaces, TVFace* mapFaces, DWORD vertCount,
+                        std::uint32_t numGroups, std::uint32_t* owner, unsigned char* state) {
+    std::size_t inBlocks = 0;
+    const std::size_t tried = BlocksFrom(0, std::min(numFaces, kTrialFaces), faces, numFaces,
+                                         mapFaces, vertCount, numGroups, owner, state, inBlocks);
+    if (tried >= numFaces) return tried == numFaces;
+    if (4 * inBlocks < 3 * tried) {
+        return CopyCornersInRange(faces + tried, numFaces - tried, mapFaces + tried, vertCount) &&
+               FindOwnersApart(faces + tried, faces + numFaces, numGroups, owner, state);
+    }
+    return BlocksFrom(tried, numFaces, faces, numFaces, mapFaces, vertCount, numGroups, owner,
+                      state, inBlocks) == numFaces;
+}
+
 // The board vectors and options, as MapBoards reads them.
 struct Boards {
     const Point3* centres;
@@ -466,19 +616,20 @@ struct Boards {
     const float* tiltExtents;
     const float* uOffsets;
     const float* vOffsets;
-    std::size_t count;  // entries of centres
 };
 
-// Centre m in the first three lanes of a vector: one load where the next centre follows it (its
-// x lands in the fourth lane, which is not read).
+// Centre m in the first three lanes of a vector (the fourth is not read): x and y as one 8-byte
+// load and z as a 4-byte one, so that no read goes past the centre and no test is needed for
+// the last one.
 F4 CentreLanes(const Boards& boards, std::uint32_t m) {
-    if (m + 1 < boards.count) {
-        F4 c;
-        std::memcpy(&c, boards.centres + m, sizeof c);
-        return c;
-    }
     const Point3& p = boards.centres[m];
+#if defined(__SSE2__)
+    double xy;
+    std::memcpy(&xy, &p.x, sizeof xy);
+    return _mm_movelh_ps(_mm_castpd_ps(_mm_set_sd(xy)), _mm_load_ss(&p.z));
+#else
     return F4{p.x, p.y, p.z, 0.0f};
+#endif
 }
 
 // A group's values as a run of its vertices reads them, and its frames, made when the group
@@ -527,9 +678,13 @@ struct BoardReader {
 template <bool kDirection, bool kRotation, bool kTilt, bool kOffsetU, bool kOffsetV>
 __attribute__((noinline)) std::size_t MapQuads(Point3* verts, std::size_t j, std::size_t n,
                                                const std::uint32_t* owner,
-                                               const unsigned char* state, const Boards& boards,
-                                               const MappingFrame& frame, float* lowest,
+                                               const unsigned char* state, const Boards& boardsIn,
+                                               const MappingFrame& frameIn, float* lowest,
                                                bool& anyBelow) {
+    // Copies of the caller's: the stores to the vertices could otherwise reach them, and each
+    // pointer would be read again for every four vertices.
+    const Boards boards = boardsIn;
+    const MappingFrame frame = frameIn;
     const FrameLanes<kDirection> frameLanes(frame);
     BoardReader<kRotation, kTilt, kOffsetU, kOffsetV> read(boards, state);
     for (; j + 4 <= n; j += 4) {
@@ -689,10 +844,14 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
     // numGroups is at most 65536.
     // A corner beyond the vertices (on any face, even one of no board) leaves it to the general
     // pass, which skips such corners one by one.
-    const bool apart = forms.facesApart && mapFaces &&
-                       CopyCornersInRange(faces, mesh.faces.size(), mapFaces, vertCount) &&
-                       FindOwnersApart(faces, faces + mesh.faces.size(),
-                                       static_cast<std::uint32_t>(numGroups), owner, state);
+    const bool apart =
+        forms.facesApart && mapFaces &&
+        (forms.boardBlocks
+             ? FindOwnersInBlocks(faces, mesh.faces.size(), mapFaces, vertCount,
+                                  static_cast<std::uint32_t>(numGroups), owner, state)
+             : CopyCornersInRange(faces, mesh.faces.size(), mapFaces, vertCount) &&
+                   FindOwnersApart(faces, faces + mesh.faces.size(),
+                                   static_cast<std::uint32_t>(numGroups), owner, state));
     if (!apart) {
         if (forms.facesApart) {
             std::fill(ownerOf.begin(), ownerOf.end(), kNoGroup);
@@ -736,7 +895,7 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
                              forms.fourVertices};
     const Boards boards{centres.data(),     rotations.data(), tiltDirections.data(),
                         tiltAmounts.data(), tiltMins.data(),  tiltExtents.data(),
-                        uOffsets.data(),    vOffsets.data(),  N};
+                        uOffsets.data(),    vOffsets.data()};
     // The steps that take part are the same for every board: the pass is chosen once.
     const VerticesFn mapVertices = kPassTable[PassIndex(directionRotation != nullptr, rotationOn,
                                                         tiltOn, offsetUOn, offsetVOn)];

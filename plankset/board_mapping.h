@@ -1,7 +1,8 @@
 // Board mapping's two fast forms. Each serves the common case of a finished floor and stands
 // beside a general form that serves every mesh with the same result, bit for bit:
 // - the faces taken in runs of one board whose vertices lie apart from every earlier run's
-//   (else the general pass that finds the lowest group of each vertex);
+//   (else the general pass that finds the lowest group of each vertex), and within that, a
+//   finished board's blocks of faces (its caps, its sides) each in one step (else face by face);
 // - a board's vertices taken four at a time in the lanes of one vector, when all four are
 //   finite and the tilt takes all or none of them (else one at a time).
 // Both are on; the tests switch them off to compare the results of the two forms.
@@ -11,6 +12,7 @@ namespace plankset::board_mapping {
 
 struct Forms {
     bool facesApart = true;
+    bool boardBlocks = true;
     bool fourVertices = true;
 };
 

@@ -777,6 +777,147 @@ TEST_F(BoardMappingTest, FastFormsGiveTheGeneralResultBitForBit) {
         floors.push_back(f);
     }
 
+    // Boards as finishing leaves a floor of four-cornered boards: the undersides, the middle
+    // outlines and the tops each a run of four per board, section after section; the caps (two
+    // faces on the top run) of every board, then the first sides (eight faces from the
+    // undersides to the middles) of every board, then the second sides (middles to tops).
+    // Four vertices of no face follow the runs.
+    struct Blocks {
+        bool sidesDown = false;  // the second sides from the tops to the middles
+        bool capsOnly = false;   // flat boards: the top runs and the caps alone
+        DWORD corners = 4;       // of every board: its runs are this long, its caps a fan
+    };
+    auto finishedBoards = [&](std::size_t count, std::size_t entries, Blocks shape) {
+        std::vector<MtlID> ids(entries);
+        for (std::size_t i = 0; i < entries; ++i) ids[i] = static_cast<MtlID>(i);
+        for (std::size_t i = entries; i > 1; --i) {
+            std::swap(ids[i - 1], ids[static_cast<std::size_t>(rng.Next()) % i]);
+        }
+        Mesh mesh;
+        const DWORD n = shape.corners;
+        const DWORD runs = static_cast<DWORD>(n * count);
+        mesh.verts.resize(3 * runs + 4);
+        for (std::size_t k = 0; k < 4; ++k) {
+            mesh.verts[3 * runs + k] = Point3(uniform(-50, 50), uniform(-50, 50), 1);
+        }
+        for (std::size_t b = 0; b < count; ++b) {
+            const Point3 c(uniform(-50, 50), uniform(-50, 50), 0);
+            const float l = uniform(5, 30), w = uniform(1, 5), h = uniform(0.5f, 3);
+            for (DWORD k = 0; k < n; ++k) {
+                // Corners about an ellipse (the four of a rectangle's for n = 4).
+                const float angle =
+                    kPi * (2.0f * static_cast<float>(k) + 1.0f) / static_cast<float>(n) - kPi;
+                for (std::size_t s = 0; s < 3; ++s) {
+                    mesh.verts[s * runs + n * b + k] =
+                        Point3(c.x + l / 2 * std::cos(angle), c.y + w / 2 * std::sin(angle),
+                               h * static_cast<float>(s) / 2.0f);
+                }
+            }
+        }
+        auto face = [&](std::size_t b, DWORD p, DWORD q, DWORD r) {
+            Face f{};
+            f.setVerts(p, q, r);
+            f.setMatID(ids[b]);
+            f.setEdgeVisFlags(1, 1, 0);
+            mesh.faces.push_back(f);
+        };
+        for (std::size_t b = 0; b < count; ++b) {
+            const DWORD a = 2 * runs + static_cast<DWORD>(n * b);
+            for (DWORD k = 1; k + 1 < n; ++k) face(b, a, a + k, a + k + 1);
+        }
+        for (int section = 0; section < (shape.capsOnly ? 0 : 2); ++section) {
+            for (std::size_t b = 0; b < count; ++b) {
+                DWORD a = static_cast<DWORD>(section) * runs + static_cast<DWORD>(n * b);
+                DWORD c = a + runs;
+                if (section == 1 && shape.sidesDown) std::swap(a, c);
+                for (DWORD k = 0; k < n; ++k) {
+                    const DWORD k1 = (k + 1) % n;
+                    face(b, a + k, a + k1, c + k1);
+                    face(b, a + k, c + k1, c + k);
+                }
+            }
+        }
+        mesh.setNumVerts(mesh.getNumVerts(), true);
+        mesh.setNumFaces(mesh.getNumFaces(), true);
+        return mesh;
+    };
+    const std::size_t finished = floors.size();
+    floors.push_back({"finished boards", finishedBoards(9, 11, {}), 11});
+    floors.push_back({"finished boards, sides down", finishedBoards(6, 6, {true, false}), 6});
+    floors.push_back({"finished caps", finishedBoards(8, 9, {false, true}), 9});
+    // Boards of three, five and six corners: their caps and sides are not a four-cornered
+    // board's blocks (though a fan's first two faces are caps of four).
+    for (const DWORD corners : {3u, 5u, 6u}) {
+        floors.push_back({"other corners", finishedBoards(7, 8, {false, false, corners}), 8});
+    }
+    // Beyond the first 256 faces, which tell whether the faces are laid out in blocks: boards
+    // of four corners, and hexagons (the rest of whose faces then go one at a time).
+    floors.push_back({"many finished boards", finishedBoards(16, 17, {}), 17});
+    floors.push_back({"many hexagons", finishedBoards(12, 12, {false, false, 6}), 12});
+    {
+        // Faces that break a block at every place of it: a corner on a vertex of no other face
+        // (the block's faces then go on their own, and only they give that vertex an owner),
+        // another board's id, a smoothing group (not compared), and the block's faces in another
+        // order.
+        const Floor base = floors[finished];
+        const std::size_t n = base.mesh.faces.size();
+        for (std::size_t at = 0; at < 10; ++at) {
+            const std::size_t i = at < 2 ? 2 + at : 18 + 8 + (at - 2);
+            Floor off{"a corner elsewhere", base.mesh, base.boards};
+            off.mesh.faces[i].v[at % 3] = static_cast<DWORD>(base.mesh.verts.size() - 1 - at % 4);
+            floors.push_back(off);
+            // Another board's id, the lowest (the block's own unless board 1's is 0): its
+            // vertices are then held by two groups, which the general pass finds.
+            Floor other{"another board's id", base.mesh, base.boards};
+            other.mesh.faces[i].setMatID(base.mesh.faces[i].getMatID() == 0 ? 1 : 0);
+            floors.push_back(other);
+            Floor sm{"a smoothing group", base.mesh, base.boards};
+            sm.mesh.faces[i].setSmGroup(0xFFFFFFFFu);
+            floors.push_back(sm);
+            Floor order{"faces swapped", base.mesh, base.boards};
+            std::swap(order.mesh.faces[i], order.mesh.faces[(i + 1) % n]);
+            floors.push_back(order);
+        }
+        // Caps alone hold their runs. A cap of no board's id leaves a vertex to no group, and a
+        // board whose caps lie on the run of an earlier board of a lower id (after a weld)
+        // leaves those vertices to the lower id, with both lifts.
+        const Floor caps = floors[finished + 2];
+        for (std::size_t i = 2; i < 4; ++i) {
+            Floor id{"a cap of no board", caps.mesh, caps.boards};
+            id.mesh.faces[i].setMatID(static_cast<MtlID>(caps.boards + i));
+            floors.push_back(id);
+        }
+        Floor none{"both caps of no board", caps.mesh, caps.boards};
+        none.mesh.faces[2].setMatID(static_cast<MtlID>(caps.boards));
+        none.mesh.faces[3].setMatID(static_cast<MtlID>(caps.boards));
+        floors.push_back(none);
+        Floor welded{"two boards on one run", caps.mesh, caps.boards};
+        std::vector<Face>& wf = welded.mesh.faces;
+        std::size_t later = 2;
+        while (later < wf.size() && wf[later].getMatID() < wf[0].getMatID()) later += 2;
+        ASSERT_LT(later, wf.size());
+        for (int k = 0; k < 3; ++k) wf[later].v[k] = wf[0].v[k];
+        for (int k = 0; k < 3; ++k) wf[later + 1].v[k] = wf[1].v[k];
+        floors.push_back(welded);
+        // A block whose runs end past the vertices: its faces on their own find the corner
+        // beyond them.
+        Floor cut{"runs past the vertices", base.mesh, base.boards};
+        for (DWORD& v : cut.mesh.faces[4].v) v = v + 20000;
+        for (DWORD& v : cut.mesh.faces[5].v) v = v + 20000;
+        floors.push_back(cut);
+        // Fewer than four vertices: no run fits.
+        Floor few{"three vertices", Mesh(), 1};
+        few.mesh.verts = {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)};
+        few.mesh.faces.resize(3);
+        for (Face& f : few.mesh.faces) {
+            f.setVerts(0, 1, 2);
+            f.setMatID(0);
+        }
+        few.mesh.setNumVerts(3, true);
+        few.mesh.setNumFaces(3, true);
+        floors.push_back(few);
+    }
+
     board_mapping::Forms& forms = board_mapping::FormsInUse();
     const board_mapping::Forms saved = forms;
     const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
@@ -806,9 +947,10 @@ TEST_F(BoardMappingTest, FastFormsGiveTheGeneralResultBitForBit) {
             const Matrix3 turn = TurnZ(0.7f);
             std::vector<Mesh> results;
             std::vector<int> nextDraws;
-            for (int form = 0; form < 4; ++form) {
+            for (int form = 0; form < 8; ++form) {
                 forms.facesApart = (form & 1) != 0;
                 forms.fourVertices = (form & 2) != 0;
+                forms.boardBlocks = (form & 4) != 0;
                 Mesh mesh = floor.mesh;
                 runtime::srand(99);
                 Map(mesh, used, 20, 3, direction ? &turn : nullptr);
@@ -817,7 +959,7 @@ TEST_F(BoardMappingTest, FastFormsGiveTheGeneralResultBitForBit) {
             }
             forms = saved;
             const Mesh& general = results[0];
-            for (int form = 1; form < 4; ++form) {
+            for (int form = 1; form < 8; ++form) {
                 SCOPED_TRACE(form);
                 const Mesh& fast = results[static_cast<std::size_t>(form)];
                 EXPECT_EQ(nextDraws[static_cast<std::size_t>(form)], nextDraws[0]);

@@ -188,4 +188,13 @@ inline void ScaledSum(Point3* to, const Point3* a, float fa, const Point3* b, fl
     });
 }
 
+// Whether some lane of a comparison holds.
+inline bool AnyLane(I4 mask) {
+#if defined(__SSE2__)
+    return _mm_movemask_ps(_mm_castsi128_ps(__m128i(mask))) != 0;
+#else
+    return mask[0] || mask[1] || mask[2] || mask[3];
+#endif
+}
+
 }  // namespace lanes

@@ -1,6 +1,8 @@
 #include "host/geom/matrix3.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "host/geom/lanes.h"
@@ -49,6 +51,21 @@ void Matrix3::Scale(const Point3& s, bool trans) {
     }
 }
 
+namespace {
+
+// Whether the 3x3 part is the identity up to the signs of its zeros and no translation
+// component is -0.
+bool IsUnitTurn(const Matrix3& mat) {
+    const auto zero = [](float f) { return f == 0.0f; };
+    const Point3 t = mat.GetTrans();
+    const auto minusZero = [](float f) { return std::bit_cast<std::uint32_t>(f) == 0x80000000u; };
+    return mat[0].x == 1.0f && zero(mat[0].y) && zero(mat[0].z) && zero(mat[1].x) &&
+           mat[1].y == 1.0f && zero(mat[1].z) && zero(mat[2].x) && zero(mat[2].y) &&
+           mat[2].z == 1.0f && !minusZero(t.x) && !minusZero(t.y) && !minusZero(t.z);
+}
+
+}  // namespace
+
 void Matrix3::TransformPoints(const Point3* src, Point3* dst, int count, int srcStride,
                               int dstStride) const {
     // Packed arrays (the vertices of a mesh) go straight through, four points at a time: the
@@ -72,11 +89,27 @@ void Matrix3::TransformPoints(const Point3* src, Point3* dst, int count, int src
                  c3 = {m[3].z, m[3].x, m[3].y, m[3].z};
         const auto* in = reinterpret_cast<const unsigned char*>(src);
         auto* out = reinterpret_cast<unsigned char*>(dst);
+        // A 3x3 part that is the identity up to the signs of its zeros, with a translation of no
+        // -0 (a floor that lies in the XY plane already): a finite point comes out as p + t, bit
+        // for bit. x * 1 is x and each of y * 0 and z * 0 is a zero, which leaves a nonzero x as
+        // it is; a sum of zeros then plus t is t, or +0 for t = +0, as x + t is.
+        const bool shiftOnly = IsUnitTurn(*this);
         int i = 0;
         for (; i + 4 <= count; i += 4, in += 48, out += 48) {
             const F4 p = lanes::Load(in);       // x0 y0 z0 x1
             const F4 q = lanes::Load(in + 16);  // y1 z1 x2 y2
             const F4 r = lanes::Load(in + 32);  // z2 x3 y3 z3
+            // A lane whose exponent bits are all set holds an infinity or no number.
+            const I4 exponent = {0x7f800000, 0x7f800000, 0x7f800000, 0x7f800000};
+            const I4 notFinite = ((reinterpret_cast<I4>(p) & exponent) == exponent) |
+                                 ((reinterpret_cast<I4>(q) & exponent) == exponent) |
+                                 ((reinterpret_cast<I4>(r) & exponent) == exponent);
+            if (shiftOnly && !lanes::AnyLane(notFinite)) {
+                lanes::Store(out, p + a3);
+                lanes::Store(out + 16, q + b3);
+                lanes::Store(out + 32, r + c3);
+                continue;
+            }
             // Output [x0 y0 z0 x1]: points 0, 0, 0, 1.
             const F4 x0 = __builtin_shufflevector(p, p, 0, 0, 0, 3);
             const F4 y0 = __builtin_shufflevector(p, q, 1, 1, 1, 4);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -305,6 +308,73 @@ TEST(Matrix3, PackedTransformIsPointTransformBitForBit) {
         five[static_cast<std::size_t>(at)] = Point3(inf, 1.0f, 1.0f);
         full.TransformPoints(five.data(), five.data(), 5);
         EXPECT_EQ(five[static_cast<std::size_t>(at)], full.PointTransform(Point3(inf, 1.0f, 1.0f)));
+    }
+}
+
+// A matrix that only shifts (its 3x3 part the identity up to the signs of its zeros) takes a
+// shorter way for finite points; every point still comes out with PointTransform's bits: zeros
+// of either sign against translations of +0, -0 and others, values that do not survive the
+// multiplications by 0, and matrices that are only nearly such.
+TEST(Matrix3, ShiftOnlyTransformIsPointTransformBitForBit) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const float big = std::numeric_limits<float>::max();
+    const float after1 = std::nextafter(1.0f, 2.0f);
+    // The identity with one entry changed (the diagonal's to the next float or -1, another to
+    // the least float or -0), or none.
+    struct Turn {
+        int row;
+        int column;
+        float value;
+    };
+    std::vector<Turn> turns = {{0, 0, 1.0f}};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            if (r == c) {
+                turns.push_back({r, c, after1});
+                turns.push_back({r, c, -1.0f});
+            } else {
+                turns.push_back({r, c, tiny});
+                turns.push_back({r, c, -0.0f});
+            }
+        }
+    }
+    const float shifts[] = {0.0f, -0.0f, 1.0f, -2.5f, tiny, -tiny, big, -big};
+    const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, tiny, -tiny, 3.0e-20f, -7.5f,
+                            big,  -big,  2.5f, 1e30f, inf,  -inf,  nan};
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(values) - 1);
+    // Non-finite values (the last three) only in some of the point sets.
+    std::uniform_int_distribution<std::size_t> pickFinite(0, std::size(values) - 4);
+    for (const Turn& turn : turns) {
+        for (const float shift : shifts) {
+            for (int set = 0; set < 6; ++set) {
+                Matrix3 m(Point3(1, 0, 0), Point3(0, 1, 0), Point3(0, 0, 1),
+                          Point3(shift, set % 2 == 0 ? shift : 1.0f, shift));
+                m[turn.row][turn.column] = turn.value;
+                // Counts on both sides of a multiple of four.
+                std::vector<Point3> pts(static_cast<std::size_t>(9 + set));
+                for (Point3& p : pts) {
+                    auto v = [&] { return set < 2 ? values[pick(rng)] : values[pickFinite(rng)]; };
+                    p = Point3(v(), v(), v());
+                }
+                std::vector<Point3> out = pts;
+                m.TransformPoints(out.data(), out.data(), static_cast<int>(out.size()));
+                for (std::size_t i = 0; i < pts.size(); ++i) {
+                    const Point3 want = m.PointTransform(pts[i]);
+                    for (int k = 0; k < 3; ++k) {
+                        // Which of two NaN operands a sum or product passes on is not fixed
+                        // (the compiler may swap them): any NaN stands for a NaN.
+                        if (std::isnan(out[i][k]) && std::isnan(want[k])) continue;
+                        EXPECT_EQ(std::bit_cast<std::uint32_t>(out[i][k]),
+                                  std::bit_cast<std::uint32_t>(want[k]))
+                            << turn.row << turn.column << " " << turn.value << " " << shift << " "
+                            << set << " " << i << " " << k;
+                    }
+                }
+            }
+        }
     }
 }
 

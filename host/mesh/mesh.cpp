@@ -102,18 +102,21 @@ bool FiniteBoundsXY(const std::vector<Point3>& verts, BoundsXY& out) {
         lo[k] = lanes::Splat(FLT_MAX);
         hi[k] = lanes::Splat(-FLT_MAX);
     }
-    I4 finite = {-1, -1, -1, -1};
+    I4 notFinite = {0, 0, 0, 0};
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4, at += 48) {
         for (int k = 0; k < 3; ++k) {
-            const F4 loaded = lanes::Load(at + 16 * k);
-            const I4 isFinite = lanes::FiniteMask(loaded);
-            finite &= isFinite;
+            const I4 loaded = reinterpret_cast<I4>(lanes::Load(at + 16 * k));
+            // Lanes whose exponent bits are all set: an infinity or no number.
+            const I4 bad = (loaded & 0x7f800000) == 0x7f800000;
+            notFinite |= bad;
             // A lane that is not finite compares as +0: a NaN would raise the invalid
             // exception in the comparisons, and such a box is not used.
-            const F4 v = reinterpret_cast<F4>(reinterpret_cast<I4>(loaded) & isFinite);
-            lo[k] = v < lo[k] ? v : lo[k];
-            hi[k] = v > hi[k] ? v : hi[k];
+            const F4 v = reinterpret_cast<F4>(loaded & ~bad);
+            // The bound first: of two equal values the bound stays, which only a zero's sign
+            // could tell apart, and a zero bound is taken from the points again below.
+            lo[k] = lo[k] < v ? lo[k] : v;
+            hi[k] = hi[k] > v ? hi[k] : v;
         }
     }
     // The lanes that hold x and y in each vector.
@@ -133,7 +136,7 @@ bool FiniteBoundsXY(const std::vector<Point3>& verts, BoundsXY& out) {
             take(hiY, hi[k][l], false);
         }
     }
-    if (!(finite[0] && finite[1] && finite[2] && finite[3])) return false;
+    if ((notFinite[0] | notFinite[1] | notFinite[2] | notFinite[3]) != 0) return false;
     for (; i < n; ++i) {
         const Point3& p = verts[i];
         if (!IsFinite(p)) return false;
