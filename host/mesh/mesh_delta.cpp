@@ -98,6 +98,7 @@ void MeshDelta::ClearAllOps() {
     vRemap.clear();
     caps.reset();
     fRemapVerts.clear();
+    copiesByShift = false;
     sideFaces = 0;
     sidesAt = 0;
     fDelete.SetSize(0);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <span>
@@ -16,11 +17,17 @@
 namespace mesh_topology {
 
 // The faces whose bits are set, in index order (bits beyond the mesh's faces ignored): one
-// scan of the set, so that the loops after it visit only these faces.
+// scan of the set, so that the loops after it visit only these faces. Runs of set bits are
+// written as runs of indices (a selection of every face is one run).
 inline std::vector<int> SetFaces(const Mesh& m, const BitArray& faces) {
     std::vector<int> set;
     set.reserve(static_cast<std::size_t>(faces.NumberSet()));
-    faces.ForEachSet(m.getNumFaces(), [&set](int f) { set.push_back(f); });
+    faces.ForEachRun(m.getNumFaces(), [&set](int first, int count) {
+        const std::size_t at = set.size();
+        set.resize(at + static_cast<std::size_t>(count));
+        int* out = set.data() + at;
+        for (int i = 0; i < count; ++i) out[i] = first + i;
+    });
     return set;
 }
 
@@ -80,6 +87,15 @@ struct FaceSetBoundary {
     // the boundary: no other face of the set uses both its ends, and the ends differ (a
     // collapsed edge encloses nothing).
     std::vector<unsigned char> edges;
+    // The number of boundary edges (bits set in edges).
+    std::size_t edgeCount = 0;
+    // True when the faces' corners are every vertex from the first face's least corner to the
+    // last face's greatest, each face using only vertices above those of the faces before the
+    // run of faces it belongs to (a floor's boards: each board's faces on vertices of its own,
+    // the boards one after the other). Then an extrusion numbers the copies of the vertices by
+    // one shift, and the copies, which the caps then use, are such a span again. False when
+    // not so or not known.
+    bool spanFilled = false;
 };
 
 // Bit i set when corner i of f is a vertex that g uses.
@@ -117,42 +133,100 @@ inline void RunBoundaryEdges(const Mesh& m, std::span<const int> faces, std::siz
     }
 }
 
-// FaceSetBoundary::edges when the set falls into short runs of faces, in the set's order, that
-// share no vertex with one another: the faces before a run use only vertices below all those
-// that the faces from the run on use. Such is a floor's set of boards (each board's few faces
-// in a row, on vertices of its own), and then no face needs the faces around each vertex.
-// False, with edges left unfinished, when a run is longer than a few faces.
+// Whether faces (a, a+1, a+2) and (a, a+2, a+3) are a quad of two triangles on four vertices
+// in a row, split along a - a+2: the two share that edge and have the quad's four sides as
+// their boundary, edges 0 and 1 of the first and 1 and 2 of the second.
+inline bool IsQuadPair(const Face& first, const Face& second) {
+    const DWORD a = first.v[0];
+    return (first.v[1] - a == 1u) & (first.v[2] - a == 2u) & (second.v[0] == a) &
+           (second.v[1] - a == 2u) & (second.v[2] - a == 3u);
+}
+constexpr unsigned char kQuadFirstEdges = 3;
+constexpr unsigned char kQuadSecondEdges = 6;
+
+// FaceSetBoundary::edges when the set falls into short runs of faces, in the set's order, on
+// vertices above those of every run before: each face's least corner is above the greatest
+// corner of the runs before its own, and a face whose least corner is above every corner
+// before it starts a run. Such is a floor's set of boards (each board's few faces in a row, on
+// vertices of its own), and then no face needs the faces around each vertex; a board that is
+// one quad of two triangles is known at a glance. False, with edges left unfinished, when a
+// face reaches down into an earlier run or a run is longer than a few faces; else also
+// whether the runs fill every vertex from the least corner to the greatest, one after the
+// other (FaceSetBoundary::spanFilled).
 inline bool BoundaryEdgesOfShortRuns(const Mesh& m, std::span<const int> faces,
-                                     unsigned char* edges) {
+                                     unsigned char* edges, bool& spanFilled) {
     constexpr std::size_t kLongestRun = 8;
     const std::size_t n = faces.size();
     const Face* all = m.faces.data();
-    // The least vertex of the faces from k on.
-    std::vector<DWORD> leastFrom(n + 1);
-    leastFrom[n] = std::numeric_limits<DWORD>::max();
-    for (std::size_t k = n; k-- > 0;) {
-        const Face& face = all[faces[k]];
-        leastFrom[k] = std::min({leastFrom[k + 1], face.v[0], face.v[1], face.v[2]});
-    }
-    DWORD greatest = 0;  // of the faces up to k
+    spanFilled = true;
+    if (n == 0) return true;
+    // The open run is faces[begin, k), its corners between least and greatest; the runs before
+    // it use only vertices below floor.
     std::size_t begin = 0;
+    DWORD floor = 0;
+    DWORD least = 0, greatest = 0;
+    const Face& firstFace = all[faces[0]];
+    const DWORD firstLeast = std::min({firstFace.v[0], firstFace.v[1], firstFace.v[2]});
+    // Closes the open run: its edges, and whether it fills its span right after the last one.
+    const auto close = [&](std::size_t end) {
+        const std::size_t count = end - begin;
+        if (count == 2 && IsQuadPair(all[faces[begin]], all[faces[begin + 1]])) {
+            edges[begin] = kQuadFirstEdges;
+            edges[begin + 1] = kQuadSecondEdges;
+        } else {
+            RunBoundaryEdges(m, faces, begin, end, edges);
+            // The vertices the run uses, as bits above its least one.
+            if (greatest - least >= 64u) {
+                spanFilled = false;
+            } else {
+                std::uint64_t used = 0;
+                for (std::size_t k = begin; k < end; ++k) {
+                    for (DWORD v : all[faces[k]].v) used |= std::uint64_t{1} << (v - least);
+                }
+                const unsigned span = greatest - least + 1u;
+                spanFilled &=
+                    used == (span == 64u ? ~std::uint64_t{0} : (std::uint64_t{1} << span) - 1u);
+            }
+        }
+        // Each run right after the one before; the first face holds the least corner.
+        if (begin > 0 ? least != floor : least != firstLeast) spanFilled = false;
+        floor = greatest + 1u;
+    };
+
     for (std::size_t k = 0; k < n; ++k) {
         const Face& face = all[faces[k]];
-        greatest = std::max({greatest, face.v[0], face.v[1], face.v[2]});
-        if (greatest >= leastFrom[k + 1]) {
-            if (k + 1 - begin >= kLongestRun) return false;
+        const DWORD lo = std::min({face.v[0], face.v[1], face.v[2]});
+        const DWORD hi = std::max({face.v[0], face.v[1], face.v[2]});
+        if (k == 0) {
+            least = lo;
+            greatest = hi;
             continue;
         }
-        RunBoundaryEdges(m, faces, begin, k + 1, edges);
-        begin = k + 1;
+        if (lo > greatest) {
+            close(k);
+            begin = k;
+            least = lo;
+            greatest = hi;
+            continue;
+        }
+        if (lo < floor || k + 1 - begin > kLongestRun) return false;
+        least = std::min(least, lo);
+        greatest = std::max(greatest, hi);
     }
-    return begin == n;
+    close(n);
+    // The last face holds the greatest corner.
+    const Face& lastFace = all[faces[n - 1]];
+    if (std::max({lastFace.v[0], lastFace.v[1], lastFace.v[2]}) != greatest) spanFilled = false;
+    return true;
 }
 
-// The boundary edges of the set's faces, as FaceSetBoundary::edges.
-inline std::vector<unsigned char> BoundaryEdges(const Mesh& m, std::span<const int> faces) {
+// The boundary edges of the set's faces (as FaceSetBoundary::edges) and whether the set fills
+// its span (FaceSetBoundary::spanFilled).
+inline std::vector<unsigned char> BoundaryEdges(const Mesh& m, std::span<const int> faces,
+                                                bool& spanFilled) {
     std::vector<unsigned char> edges(faces.size(), 0);
-    if (BoundaryEdgesOfShortRuns(m, faces, edges.data())) return edges;
+    if (BoundaryEdgesOfShortRuns(m, faces, edges.data(), spanFilled)) return edges;
+    spanFilled = false;
     const SelectedFacesByVertex around(m, faces);
     for (std::size_t k = 0; k < faces.size(); ++k) {
         const int f = faces[k];
@@ -169,6 +243,12 @@ inline std::vector<unsigned char> BoundaryEdges(const Mesh& m, std::span<const i
     return edges;
 }
 
+// The boundary edges of the set's faces, as FaceSetBoundary::edges.
+inline std::vector<unsigned char> BoundaryEdges(const Mesh& m, std::span<const int> faces) {
+    bool spanFilled = false;
+    return BoundaryEdges(m, faces, spanFilled);
+}
+
 // The boundary of the set that m keeps when it is this set, else a new one, which m then
 // keeps.
 inline std::shared_ptr<const FaceSetBoundary> SetBoundary(Mesh& m, std::span<const int> faces) {
@@ -177,8 +257,14 @@ inline std::shared_ptr<const FaceSetBoundary> SetBoundary(Mesh& m, std::span<con
         return kept;
     }
     auto boundary = std::make_shared<FaceSetBoundary>();
-    boundary->edges = BoundaryEdges(m, faces);
+    boundary->edges = BoundaryEdges(m, faces, boundary->spanFilled);
     boundary->faces.assign(faces.begin(), faces.end());
+    // (Three edge bits a face: a table, as a popcount is a library call on the processors this
+    // builds for.)
+    constexpr unsigned char kBits[8] = {0, 1, 1, 2, 1, 2, 2, 3};
+    std::size_t count = 0;
+    for (unsigned char bits : boundary->edges) count += kBits[bits & 7u];
+    boundary->edgeCount = count;
     m.KeepSetBoundary(boundary);
     return boundary;
 }
