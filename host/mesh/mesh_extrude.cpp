@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "host/geom/lanes.h"
@@ -46,6 +47,70 @@ inline std::uint64_t SideAttributes(DWORD smGroup, DWORD capFlags, DWORD edges) 
     return std::uint64_t{smGroup} | std::uint64_t{(capFlags & FACE_MATID_MASK) | edges} << 32;
 }
 
+// The eight sides of a quad board on vertices a..a+3 whose copies are c..c+3, c = a + shift,
+// as ten 16-byte values (side faces of 20 bytes, the first cap's four then the second's): each
+// is a shuffle of a cap's last four fields [a+1 or a+2, a+2 or a+3, smoothing group, flags],
+// the flags cut to the material id, plus a constant that holds the shift and the sides'
+// visible edges.
+class QuadSides {
+  public:
+    explicit QuadSides(DWORD shift) {
+        constexpr DWORD up = EDGE_A | EDGE_B, down = EDGE_B | EDGE_C;
+        const DWORD d = shift;
+        // The first cap's fields start at a+1: a is one less, c one less plus the shift.
+        add[0] = FourIndices{0u - 1u, 0, d, 0};
+        add[1] = FourIndices{up, 0u - 1u, d, d - 1u};
+        add[2] = FourIndices{0, down, 0, 1};
+        add[3] = FourIndices{d + 1u, 0, up, 0};
+        add[4] = FourIndices{d + 1u, d, 0, down};
+        // The second cap's start at a+2.
+        add[5] = FourIndices{0, 1, d + 1u, 0};
+        add[6] = FourIndices{up, 0, d + 1u, d};
+        add[7] = FourIndices{0, down, 1, 0u - 2u};
+        add[8] = FourIndices{d - 2u, 0, up, 1};
+        add[9] = FourIndices{d - 2u, d + 1u, 0, down};
+        move = FourIndices{d, d, d, 0};
+    }
+
+    // Writes the sides of caps first and second to out (eight faces) and, with kMoveCaps,
+    // moves the caps onto the copies.
+    template <bool kMoveCaps>
+    void Write(Face* out, Face& first, Face& second) const {
+        const FourIndices keep = {~0u, ~0u, ~0u, FACE_MATID_MASK};
+        FourIndices p, q, capP, capQ;
+        std::memcpy(&p, &first.v[1], sizeof p);
+        std::memcpy(&q, &second.v[1], sizeof q);
+        std::memcpy(&capP, &first.v[0], sizeof capP);
+        std::memcpy(&capQ, &second.v[0], sizeof capQ);
+        p &= keep;
+        q &= keep;
+        FourIndices sides[10];
+        sides[0] = __builtin_shufflevector(p, p, 0, 0, 0, 2) + add[0];
+        sides[1] = __builtin_shufflevector(p, p, 3, 0, 0, 0) + add[1];
+        sides[2] = __builtin_shufflevector(p, p, 2, 3, 0, 0) + add[2];
+        sides[3] = __builtin_shufflevector(p, p, 0, 2, 3, 0) + add[3];
+        sides[4] = __builtin_shufflevector(p, p, 0, 0, 2, 3) + add[4];
+        sides[5] = __builtin_shufflevector(q, q, 0, 0, 0, 2) + add[5];
+        sides[6] = __builtin_shufflevector(q, q, 3, 0, 0, 0) + add[6];
+        sides[7] = __builtin_shufflevector(q, q, 2, 3, 0, 0) + add[7];
+        sides[8] = __builtin_shufflevector(q, q, 0, 2, 3, 0) + add[8];
+        sides[9] = __builtin_shufflevector(q, q, 0, 0, 2, 3) + add[9];
+        static_assert(sizeof sides == 8 * sizeof(Face));
+        std::memcpy(static_cast<void*>(out), sides, sizeof sides);
+        if (kMoveCaps) {
+            // Corners and smoothing group: the group is written back as it was.
+            capP += move;
+            capQ += move;
+            std::memcpy(&first.v[0], &capP, sizeof capP);
+            std::memcpy(&second.v[0], &capQ, sizeof capQ);
+        }
+    }
+
+  private:
+    FourIndices add[10];
+    FourIndices move;
+};
+
 // The sides of the caps, appended to m's faces in the order of the caps and their edges, and,
 // with kMoveCaps, the caps moved onto the copies of their corners.
 template <bool kMoveCaps, class Copies>
@@ -60,6 +125,9 @@ void AppendSidesOf(Mesh& m, const mesh_topology::FaceSetBoundary& caps, Copies c
     const int* capFaces = caps.faces.data();
     const std::size_t numCaps = caps.faces.size();
     const unsigned char* boundary = caps.edges.data();
+    DWORD shift = 0;
+    if constexpr (std::is_same_v<Copies, ShiftedCopies>) shift = copyOf.shift;
+    [[maybe_unused]] const QuadSides quadSides(shift);
     std::size_t k = 0;
     while (k < numCaps) {
         // Boards that are one quad of two triangles on four vertices in a row: the copies of
@@ -71,6 +139,17 @@ void AppendSidesOf(Mesh& m, const mesh_topology::FaceSetBoundary& caps, Copies c
             Face& first = faces[capFaces[k]];
             Face& second = faces[capFaces[k + 1]];
             if (!mesh_topology::IsQuadPair(first, second)) break;
+            if constexpr (std::is_same_v<Copies, ShiftedCopies>) {
+                quadSides.template Write<kMoveCaps>(out, first, second);
+                out += 8;
+                k += 2;
+                if (out >= blockFull) {
+                    m.faces.insert(m.faces.end(), block, out);
+                    out = block;
+                    faces = m.faces.data();
+                }
+                continue;
+            }
             const DWORD a = first.v[0];
             const DWORD c = copyOf(a);
             const DWORD smA = first.smGroup, flagsA = first.flags;
