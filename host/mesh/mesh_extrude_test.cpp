@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/mesh/mesh_delta.h"
+#include "host/mesh/mesh_topology.h"
 
 namespace {
 
@@ -182,6 +183,207 @@ Mesh MixedMesh(std::mt19937& rng, int strip, int lone, bool maps) {
         }
     }
     return m;
+}
+
+// Extrudes the set twice, like a thickness and then a chamfer (the second extrusion extrudes
+// the first one's caps, as left selected), and compares each round with the plain extrusion:
+// the counts and created positions before Apply, the whole mesh after.
+void ExpectTwoExtrusionsAgree(Mesh& got, Mesh& want, const BitArray& set) {
+    BitArray gotSet = set, wantSet = set;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        MeshDelta d(got);
+        d.ExtrudeFaces(got, gotSet);
+        Mesh preview = want;
+        PlainExtrude(preview, wantSet);
+        EXPECT_EQ(d.outVNum(), preview.getNumVerts());
+        EXPECT_EQ(d.outFNum(), preview.getNumFaces());
+        ASSERT_EQ(d.vClone.Count(), preview.getNumVerts() - want.getNumVerts());
+        for (int k = 0; k < d.vClone.Count(); ++k) {
+            EXPECT_EQ(d.vClone[k], preview.verts[want.verts.size() + k]);
+        }
+        d.Apply(got);
+        want = preview;
+        ExpectSameMesh(got, want);
+        gotSet = got.FaceSel();
+        wantSet = want.FaceSel();
+    }
+}
+
+// Boards laid out as a floor's are (each board's faces in a row, on vertices of its own, the
+// boards one after the other), in shapes that take the quad writing and shapes beside it.
+enum class Shape {
+    kQuad,         // (a, a+1, a+2), (a, a+2, a+3): a quad of two triangles on four in a row
+    kTurnedQuad,   // the same quad with the first triangle's corners turned: (a+1, a+2, a)
+    kOtherSplit,   // the quad split along a+1 - a+3
+    kTriangle,     // a lone triangle
+    kQuadAndMore,  // a quad and a third face on its last vertex: a run of three faces
+    kFan,          // a pentagon as a fan of three triangles
+    kDownward,     // a quad whose second face reaches into the board before
+};
+
+struct Board {
+    Shape shape;
+    int gapBefore;  // unused vertices before the board's own
+};
+
+Mesh BoardsMesh(std::mt19937& rng, const std::vector<Board>& boards, bool maps) {
+    std::uniform_real_distribution<float> coord(-100.0f, 100.0f);
+    std::uniform_int_distribution<int> small(0, 7);
+    Mesh m;
+    const auto vertex = [&]() {
+        m.verts.emplace_back(coord(rng), coord(rng), coord(rng));
+        return static_cast<DWORD>(m.verts.size() - 1);
+    };
+    const auto face = [&](DWORD a, DWORD b, DWORD c) { m.faces.emplace_back().setVerts(a, b, c); };
+    for (const Board& b : boards) {
+        for (int g = 0; g < b.gapBefore; ++g) vertex();
+        const DWORD a = vertex();
+        const int more = b.shape == Shape::kTriangle ? 2 : b.shape == Shape::kFan ? 4 : 3;
+        for (int v = 0; v < more; ++v) vertex();
+        switch (b.shape) {
+            case Shape::kQuad:
+                face(a, a + 1, a + 2);
+                face(a, a + 2, a + 3);
+                break;
+            case Shape::kTurnedQuad:
+                face(a + 1, a + 2, a);
+                face(a, a + 2, a + 3);
+                break;
+            case Shape::kOtherSplit:
+                face(a, a + 1, a + 3);
+                face(a + 1, a + 2, a + 3);
+                break;
+            case Shape::kTriangle:
+                face(a, a + 1, a + 2);
+                break;
+            case Shape::kQuadAndMore:
+                face(a, a + 1, a + 2);
+                face(a, a + 2, a + 3);
+                face(a + 3, a + 2, a + 1);
+                break;
+            case Shape::kFan:
+                face(a, a + 1, a + 2);
+                face(a, a + 2, a + 3);
+                face(a, a + 3, a + 4);
+                break;
+            case Shape::kDownward:
+                face(a, a + 1, a + 2);
+                face(a, a + 2, a > 0 ? a - 1 : a + 3);
+                break;
+        }
+    }
+    for (Face& f : m.faces) {
+        f.setSmGroup(static_cast<DWORD>(small(rng)));
+        f.setMatID(static_cast<MtlID>(small(rng) * 9000));
+        f.setEdgeVisFlags(small(rng) & 1, small(rng) & 2, small(rng) & 4);
+    }
+    const int nv = m.getNumVerts(), nf = m.getNumFaces();
+    m.vertSel.SetSize(nv);
+    m.faceSel.SetSize(nf);
+    m.edgeSel.SetSize(3 * nf);
+    for (int v = 0; v < nv; ++v) m.vertSel.Set(v, small(rng) < 2);
+    if (maps) {
+        m.setNumMaps(3, true);
+        m.setMapSupport(2);
+        m.setNumMapVerts(2, 40);
+        for (int f = 0; f < nf; ++f) {
+            m.mapFaces(2)[f].setTVerts(static_cast<DWORD>(small(rng) * 5),
+                                       static_cast<DWORD>(small(rng) * 5 + 1),
+                                       static_cast<DWORD>(small(rng) * 5 + 2));
+        }
+    }
+    return m;
+}
+
+// Floors of boards: the quads written eight sides at once and the copies numbered by one shift
+// where the caps fill their span, and every way out of either (another shape next to the
+// quads, a gap in the span, a selection with holes, a face that reaches back) taken by the
+// edge by edge writing or the table of copies, all bit for bit as the plain extrusion.
+TEST(ExtrudeFaces, FloorsOfBoardsAgreeWithAPlainExtrusion) {
+    const std::vector<Board> quads(7, Board{Shape::kQuad, 0});
+    const auto with = [&](std::size_t at, Board b) {
+        std::vector<Board> boards = quads;
+        boards[at] = b;
+        return boards;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Board> boards;
+        int selectEvery;  // every how many faces are selected (1 for all)
+        bool maps;
+    };
+    const Case cases[] = {
+        {"quads", quads, 1, false},
+        {"quads, a map channel", quads, 1, true},
+        {"one quad", {{Shape::kQuad, 0}}, 1, true},
+        {"quads after unused vertices", with(0, {Shape::kQuad, 3}), 1, false},
+        {"a gap in the middle", with(3, {Shape::kQuad, 1}), 1, true},
+        {"a gap before the last", with(6, {Shape::kQuad, 2}), 1, false},
+        {"a turned quad", with(2, {Shape::kTurnedQuad, 0}), 1, true},
+        {"a turned quad first", with(0, {Shape::kTurnedQuad, 0}), 1, false},
+        {"a quad split the other way", with(4, {Shape::kOtherSplit, 0}), 1, false},
+        {"a triangle first", with(0, {Shape::kTriangle, 0}), 1, true},
+        {"a triangle last", with(6, {Shape::kTriangle, 0}), 1, false},
+        {"a quad and a third face", with(3, {Shape::kQuadAndMore, 0}), 1, true},
+        {"a fan", with(5, {Shape::kFan, 0}), 1, false},
+        {"a fan with a gap", with(5, {Shape::kFan, 4}), 1, false},
+        {"a face reaching back", with(4, {Shape::kDownward, 0}), 1, true},
+        {"every other face", quads, 2, true},
+        {"every third face", quads, 3, false},
+        {"every fourth face", quads, 4, false},
+        {"every other face of mixed boards",
+         {{Shape::kTriangle, 0}, {Shape::kQuad, 0}, {Shape::kFan, 1}, {Shape::kQuad, 0}},
+         2,
+         true},
+    };
+    std::mt19937 rng(18);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Mesh start = BoardsMesh(rng, c.boards, c.maps);
+        BitArray set(start.getNumFaces());
+        for (int f = 0; f < start.getNumFaces(); f += c.selectEvery) set.Set(f);
+        Mesh got = start, want = start;
+        ExpectTwoExtrusionsAgree(got, want, set);
+    }
+}
+
+// The boundary found for the set: the quads' edges known at a glance, a run of other faces
+// compared face by face and a set whose faces reach back into earlier runs walked around each
+// vertex, all giving the edges the plain definition gives.
+TEST(ExtrudeFaces, BoundaryOfBoardsAgreesWithThePlainDefinition) {
+    const std::vector<std::vector<Board>> floors = {
+        {{Shape::kQuad, 0}, {Shape::kQuad, 0}},
+        {{Shape::kQuad, 0}, {Shape::kQuadAndMore, 0}, {Shape::kQuad, 2}},
+        {{Shape::kTurnedQuad, 0}, {Shape::kOtherSplit, 1}, {Shape::kFan, 0}},
+        {{Shape::kQuad, 0}, {Shape::kDownward, 0}, {Shape::kQuad, 0}},
+    };
+    std::mt19937 rng(7);
+    for (std::size_t i = 0; i < floors.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Mesh m = BoardsMesh(rng, floors[i], false);
+        std::vector<int> all(static_cast<std::size_t>(m.getNumFaces()));
+        for (std::size_t f = 0; f < all.size(); ++f) all[f] = static_cast<int>(f);
+        const std::vector<unsigned char> edges = mesh_topology::BoundaryEdges(m, all);
+        ASSERT_EQ(edges.size(), all.size());
+        for (std::size_t f = 0; f < all.size(); ++f) {
+            const Face& face = m.faces[f];
+            unsigned want = 0;
+            for (int e = 0; e < 3; ++e) {
+                const DWORD a = face.v[e], b = face.v[(e + 1) % 3];
+                bool shared = false;
+                for (std::size_t g = 0; g < all.size(); ++g) {
+                    const Face& other = m.faces[g];
+                    const auto uses = [&](DWORD v) {
+                        return other.v[0] == v || other.v[1] == v || other.v[2] == v;
+                    };
+                    shared |= g != f && uses(a) && uses(b);
+                }
+                if (a != b && !shared) want |= 1u << e;
+            }
+            EXPECT_EQ(edges[f], want) << "face " << f;
+        }
+    }
 }
 
 TEST(ExtrudeFaces, AgreesWithAPlainExtrusionBitForBit) {
