@@ -128,28 +128,14 @@ void AppendSidesOf(Mesh& m, const mesh_topology::FaceSetBoundary& caps, Copies c
     DWORD shift = 0;
     if constexpr (std::is_same_v<Copies, ShiftedCopies>) shift = copyOf.shift;
     [[maybe_unused]] const QuadSides quadSides(shift);
-    std::size_t k = 0;
-    while (k < numCaps) {
-        // Boards that are one quad of two triangles on four vertices in a row: the copies of
-        // such a board's vertices are in a row too (numbered in vertex order), and its eight
-        // sides are written at once, as the edge by edge writing below would write them. (All
-        // that is read is read before anything is written.)
-        while (k + 1 < numCaps && boundary[k] == mesh_topology::kQuadFirstEdges &&
-               boundary[k + 1] == mesh_topology::kQuadSecondEdges) {
-            Face& first = faces[capFaces[k]];
-            Face& second = faces[capFaces[k + 1]];
-            if (!mesh_topology::IsQuadPair(first, second)) break;
-            if constexpr (std::is_same_v<Copies, ShiftedCopies>) {
-                quadSides.template Write<kMoveCaps>(out, first, second);
-                out += 8;
-                k += 2;
-                if (out >= blockFull) {
-                    m.faces.insert(m.faces.end(), block, out);
-                    out = block;
-                    faces = m.faces.data();
-                }
-                continue;
-            }
+    // A board that is one quad of two triangles on four vertices in a row: the copies of its
+    // vertices are in a row too (numbered in vertex order), and its eight sides are written at
+    // once, as the edge by edge writing below would write them. (All that is read is read
+    // before anything is written.)
+    const auto writeQuad = [&](Face& first, Face& second) {
+        if constexpr (std::is_same_v<Copies, ShiftedCopies>) {
+            quadSides.template Write<kMoveCaps>(out, first, second);
+        } else {
             const DWORD a = first.v[0];
             const DWORD c = copyOf(a);
             const DWORD smA = first.smGroup, flagsA = first.flags;
@@ -166,19 +152,38 @@ void AppendSidesOf(Mesh& m, const mesh_topology::FaceSetBoundary& caps, Copies c
             WriteSide(out[5], a + 2, c + 3, c + 2, downB);
             WriteSide(out[6], a + 3, a, c, upB);
             WriteSide(out[7], a + 3, c, c + 3, downB);
-            out += 8;
             if (kMoveCaps) {
                 first.setVerts(c, c + 1, c + 2);
                 second.setVerts(c, c + 2, c + 3);
             }
+        }
+        out += 8;
+    };
+    const auto flushIfFull = [&] {
+        if (out < blockFull) return;
+        m.faces.insert(m.faces.end(), block, out);
+        out = block;
+        // (Apply reserves room for every side, but the caps are not read through a pointer
+        // that an insert could have moved.)
+        faces = m.faces.data();
+    };
+    if (caps.quads) {
+        // Every cap is half of such a board, the two halves one after the other.
+        for (std::size_t k = 0; k < numCaps; k += 2) {
+            writeQuad(faces[capFaces[k]], faces[capFaces[k + 1]]);
+            flushIfFull();
+        }
+        m.faces.insert(m.faces.end(), block, out);
+        return;
+    }
+    std::size_t k = 0;
+    while (k < numCaps) {
+        while (k + 1 < numCaps && boundary[k] == mesh_topology::kQuadFirstEdges &&
+               boundary[k + 1] == mesh_topology::kQuadSecondEdges &&
+               mesh_topology::IsQuadPair(faces[capFaces[k]], faces[capFaces[k + 1]])) {
+            writeQuad(faces[capFaces[k]], faces[capFaces[k + 1]]);
             k += 2;
-            if (out >= blockFull) {
-                m.faces.insert(m.faces.end(), block, out);
-                out = block;
-                // (Apply reserves room for every side, but the caps are not read through a
-                // pointer that an insert could have moved.)
-                faces = m.faces.data();
-            }
+            flushIfFull();
         }
         if (k == numCaps) break;
 
@@ -202,11 +207,7 @@ void AppendSidesOf(Mesh& m, const mesh_topology::FaceSetBoundary& caps, Copies c
         if (edges & 1u) quad(a0, a1, c0, c1);
         if (edges & 2u) quad(a1, a2, c1, c2);
         if (edges & 4u) quad(a2, a0, c2, c0);
-        if (out >= blockFull) {
-            m.faces.insert(m.faces.end(), block, out);
-            out = block;
-            faces = m.faces.data();
-        }
+        flushIfFull();
     }
     m.faces.insert(m.faces.end(), block, out);
 }

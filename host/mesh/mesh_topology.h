@@ -96,6 +96,10 @@ struct FaceSetBoundary {
     // one shift, and the copies, which the caps then use, are such a span again. False when
     // not so or not known.
     bool spanFilled = false;
+    // True when the faces are pairs (faces[2j], faces[2j + 1]), each a quad of two triangles
+    // on four vertices in a row (IsQuadPair) that no other face of the set uses: a floor of
+    // boards of one quad each. The caps of an extrusion keep this on their copies.
+    bool quads = false;
 };
 
 // Bit i set when corner i of f is a vertex that g uses.
@@ -144,89 +148,92 @@ inline bool IsQuadPair(const Face& first, const Face& second) {
 constexpr unsigned char kQuadFirstEdges = 3;
 constexpr unsigned char kQuadSecondEdges = 6;
 
+// How the faces of a set lie, as FaceSetBoundary::spanFilled and FaceSetBoundary::quads say.
+struct SetLayout {
+    bool spanFilled = false;
+    bool quads = false;
+};
+
 // FaceSetBoundary::edges when the set falls into short runs of faces, in the set's order, on
 // vertices above those of every run before: each face's least corner is above the greatest
 // corner of the runs before its own, and a face whose least corner is above every corner
 // before it starts a run. Such is a floor's set of boards (each board's few faces in a row, on
 // vertices of its own), and then no face needs the faces around each vertex; a board that is
 // one quad of two triangles is known at a glance. False, with edges left unfinished, when a
-// face reaches down into an earlier run or a run is longer than a few faces; else also
-// whether the runs fill every vertex from the least corner to the greatest, one after the
-// other (FaceSetBoundary::spanFilled).
+// face reaches down into an earlier run or a run is longer than a few faces; else also how
+// the runs lie (layout).
 inline bool BoundaryEdgesOfShortRuns(const Mesh& m, std::span<const int> faces,
-                                     unsigned char* edges, bool& spanFilled) {
+                                     unsigned char* edges, SetLayout& layout) {
     constexpr std::size_t kLongestRun = 8;
     const std::size_t n = faces.size();
     const Face* all = m.faces.data();
-    spanFilled = true;
-    if (n == 0) return true;
-    // The open run is faces[begin, k), its corners between least and greatest; the runs before
-    // it use only vertices below floor.
-    std::size_t begin = 0;
+    const auto leastOf = [](const Face& f) { return std::min({f.v[0], f.v[1], f.v[2]}); };
+    const auto greatestOf = [](const Face& f) { return std::max({f.v[0], f.v[1], f.v[2]}); };
+    bool filled = true;
+    bool quads = n % 2 == 0;
+    // The runs before k use only vertices below floor (none before the first run).
     DWORD floor = 0;
-    DWORD least = 0, greatest = 0;
-    const Face& firstFace = all[faces[0]];
-    const DWORD firstLeast = std::min({firstFace.v[0], firstFace.v[1], firstFace.v[2]});
-    // Closes the open run: its edges, and whether it fills its span right after the last one.
-    const auto close = [&](std::size_t end) {
-        const std::size_t count = end - begin;
-        if (count == 2 && IsQuadPair(all[faces[begin]], all[faces[begin + 1]])) {
-            edges[begin] = kQuadFirstEdges;
-            edges[begin + 1] = kQuadSecondEdges;
-        } else {
-            RunBoundaryEdges(m, faces, begin, end, edges);
-            // The vertices the run uses, as bits above its least one.
-            if (greatest - least >= 64u) {
-                spanFilled = false;
-            } else {
-                std::uint64_t used = 0;
-                for (std::size_t k = begin; k < end; ++k) {
-                    for (DWORD v : all[faces[k]].v) used |= std::uint64_t{1} << (v - least);
-                }
-                const unsigned span = greatest - least + 1u;
-                spanFilled &=
-                    used == (span == 64u ? ~std::uint64_t{0} : (std::uint64_t{1} << span) - 1u);
+    DWORD greatest = 0;  // of the last run
+    std::size_t k = 0;
+    while (k < n) {
+        const Face& face = all[faces[k]];
+        // A quad of two triangles that no later face reaches into is a run of its own.
+        if (k + 1 < n) {
+            const Face& second = all[faces[k + 1]];
+            const DWORD a = face.v[0];
+            if (IsQuadPair(face, second) && (k == 0 || a >= floor) &&
+                (k + 2 == n || leastOf(all[faces[k + 2]]) > a + 3u)) {
+                edges[k] = kQuadFirstEdges;
+                edges[k + 1] = kQuadSecondEdges;
+                filled &= k == 0 || a == floor;
+                floor = a + 4u;
+                greatest = a + 3u;
+                k += 2;
+                continue;
             }
         }
-        // Each run right after the one before; the first face holds the least corner.
-        if (begin > 0 ? least != floor : least != firstLeast) spanFilled = false;
+        quads = false;
+        // Any other run: its faces up to the next one whose least corner is above all its own.
+        const std::size_t begin = k;
+        DWORD least = leastOf(face);
+        greatest = greatestOf(face);
+        if (k > 0 && least < floor) return false;
+        for (++k; k < n; ++k) {
+            const Face& next = all[faces[k]];
+            const DWORD lo = leastOf(next);
+            if (lo > greatest) break;
+            if (lo < floor || k + 1 - begin > kLongestRun) return false;
+            least = std::min(least, lo);
+            greatest = std::max(greatest, greatestOf(next));
+        }
+        RunBoundaryEdges(m, faces, begin, k, edges);
+        // Whether the run uses every vertex of its span (as bits above its least vertex), right
+        // after the run before, or from the first face's least corner for the first run.
+        if (greatest - least >= 64u || (begin > 0 ? least != floor : least != leastOf(face))) {
+            filled = false;
+        } else {
+            std::uint64_t used = 0;
+            for (std::size_t j = begin; j < k; ++j) {
+                for (DWORD v : all[faces[j]].v) used |= std::uint64_t{1} << (v - least);
+            }
+            const unsigned span = greatest - least + 1u;
+            filled &= used == (span == 64u ? ~std::uint64_t{0} : (std::uint64_t{1} << span) - 1u);
+        }
         floor = greatest + 1u;
-    };
-
-    for (std::size_t k = 0; k < n; ++k) {
-        const Face& face = all[faces[k]];
-        const DWORD lo = std::min({face.v[0], face.v[1], face.v[2]});
-        const DWORD hi = std::max({face.v[0], face.v[1], face.v[2]});
-        if (k == 0) {
-            least = lo;
-            greatest = hi;
-            continue;
-        }
-        if (lo > greatest) {
-            close(k);
-            begin = k;
-            least = lo;
-            greatest = hi;
-            continue;
-        }
-        if (lo < floor || k + 1 - begin > kLongestRun) return false;
-        least = std::min(least, lo);
-        greatest = std::max(greatest, hi);
     }
-    close(n);
     // The last face holds the greatest corner.
-    const Face& lastFace = all[faces[n - 1]];
-    if (std::max({lastFace.v[0], lastFace.v[1], lastFace.v[2]}) != greatest) spanFilled = false;
+    if (n > 0 && greatestOf(all[faces[n - 1]]) != greatest) filled = false;
+    layout.spanFilled = filled;
+    layout.quads = quads;
     return true;
 }
 
-// The boundary edges of the set's faces (as FaceSetBoundary::edges) and whether the set fills
-// its span (FaceSetBoundary::spanFilled).
+// The boundary edges of the set's faces (as FaceSetBoundary::edges) and how the set lies.
 inline std::vector<unsigned char> BoundaryEdges(const Mesh& m, std::span<const int> faces,
-                                                bool& spanFilled) {
+                                                SetLayout& layout) {
     std::vector<unsigned char> edges(faces.size(), 0);
-    if (BoundaryEdgesOfShortRuns(m, faces, edges.data(), spanFilled)) return edges;
-    spanFilled = false;
+    if (BoundaryEdgesOfShortRuns(m, faces, edges.data(), layout)) return edges;
+    layout = SetLayout{};
     const SelectedFacesByVertex around(m, faces);
     for (std::size_t k = 0; k < faces.size(); ++k) {
         const int f = faces[k];
@@ -245,8 +252,8 @@ inline std::vector<unsigned char> BoundaryEdges(const Mesh& m, std::span<const i
 
 // The boundary edges of the set's faces, as FaceSetBoundary::edges.
 inline std::vector<unsigned char> BoundaryEdges(const Mesh& m, std::span<const int> faces) {
-    bool spanFilled = false;
-    return BoundaryEdges(m, faces, spanFilled);
+    SetLayout layout;
+    return BoundaryEdges(m, faces, layout);
 }
 
 // The boundary of the set that m keeps when it is this set, else a new one, which m then
@@ -257,14 +264,21 @@ inline std::shared_ptr<const FaceSetBoundary> SetBoundary(Mesh& m, std::span<con
         return kept;
     }
     auto boundary = std::make_shared<FaceSetBoundary>();
-    boundary->edges = BoundaryEdges(m, faces, boundary->spanFilled);
+    SetLayout layout;
+    boundary->edges = BoundaryEdges(m, faces, layout);
     boundary->faces.assign(faces.begin(), faces.end());
-    // (Three edge bits a face: a table, as a popcount is a library call on the processors this
-    // builds for.)
-    constexpr unsigned char kBits[8] = {0, 1, 1, 2, 1, 2, 2, 3};
-    std::size_t count = 0;
-    for (unsigned char bits : boundary->edges) count += kBits[bits & 7u];
-    boundary->edgeCount = count;
+    boundary->spanFilled = layout.spanFilled;
+    boundary->quads = layout.quads;
+    if (layout.quads) {
+        boundary->edgeCount = 2 * faces.size();  // four sides a quad
+    } else {
+        // (Three edge bits a face: a table, as a popcount is a library call on the processors
+        // this builds for.)
+        constexpr unsigned char kBits[8] = {0, 1, 1, 2, 1, 2, 2, 3};
+        std::size_t count = 0;
+        for (unsigned char bits : boundary->edges) count += kBits[bits & 7u];
+        boundary->edgeCount = count;
+    }
     m.KeepSetBoundary(boundary);
     return boundary;
 }
