@@ -220,6 +220,7 @@ enum class Shape {
     kQuadAndMore,  // a quad and a third face on its last vertex: a run of three faces
     kFan,          // a pentagon as a fan of three triangles
     kDownward,     // a quad whose second face reaches into the board before
+    kSharesLast,   // a quad of two triangles on four in a row, the first the board before's last
 };
 
 struct Board {
@@ -238,11 +239,13 @@ Mesh BoardsMesh(std::mt19937& rng, const std::vector<Board>& boards, bool maps) 
     const auto face = [&](DWORD a, DWORD b, DWORD c) { m.faces.emplace_back().setVerts(a, b, c); };
     for (const Board& b : boards) {
         for (int g = 0; g < b.gapBefore; ++g) vertex();
-        const DWORD a = vertex();
+        const bool shares = b.shape == Shape::kSharesLast && !m.verts.empty();
+        const DWORD a = shares ? static_cast<DWORD>(m.verts.size() - 1) : vertex();
         const int more = b.shape == Shape::kTriangle ? 2 : b.shape == Shape::kFan ? 4 : 3;
         for (int v = 0; v < more; ++v) vertex();
         switch (b.shape) {
             case Shape::kQuad:
+            case Shape::kSharesLast:
                 face(a, a + 1, a + 2);
                 face(a, a + 2, a + 3);
                 break;
@@ -329,6 +332,12 @@ TEST(ExtrudeFaces, FloorsOfBoardsAgreeWithAPlainExtrusion) {
         {"a fan", with(5, {Shape::kFan, 0}), 1, false},
         {"a fan with a gap", with(5, {Shape::kFan, 4}), 1, false},
         {"a face reaching back", with(4, {Shape::kDownward, 0}), 1, true},
+        {"a quad on the board before's last vertex", with(3, {Shape::kSharesLast, 0}), 1, true},
+        {"a quad on a quad's last vertex, last", with(6, {Shape::kSharesLast, 0}), 1, false},
+        {"a quad on a triangle's last vertex",
+         {{Shape::kQuad, 0}, {Shape::kTriangle, 0}, {Shape::kSharesLast, 0}, {Shape::kQuad, 0}},
+         1,
+         false},
         {"every other face", quads, 2, true},
         {"every third face", quads, 3, false},
         {"every fourth face", quads, 4, false},
@@ -357,6 +366,7 @@ TEST(ExtrudeFaces, BoundaryOfBoardsAgreesWithThePlainDefinition) {
         {{Shape::kQuad, 0}, {Shape::kQuadAndMore, 0}, {Shape::kQuad, 2}},
         {{Shape::kTurnedQuad, 0}, {Shape::kOtherSplit, 1}, {Shape::kFan, 0}},
         {{Shape::kQuad, 0}, {Shape::kDownward, 0}, {Shape::kQuad, 0}},
+        {{Shape::kQuad, 0}, {Shape::kSharesLast, 0}, {Shape::kQuad, 0}},
     };
     std::mt19937 rng(7);
     for (std::size_t i = 0; i < floors.size(); ++i) {
