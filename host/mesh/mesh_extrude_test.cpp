@@ -221,6 +221,7 @@ enum class Shape {
     kFan,          // a pentagon as a fan of three triangles
     kDownward,     // a quad whose second face reaches into the board before
     kSharesLast,   // a quad of two triangles on four in a row, the first the board before's last
+    kSharesEdge,   // the same on the board before's last two vertices: an edge of both boards
 };
 
 struct Board {
@@ -239,13 +240,19 @@ Mesh BoardsMesh(std::mt19937& rng, const std::vector<Board>& boards, bool maps) 
     const auto face = [&](DWORD a, DWORD b, DWORD c) { m.faces.emplace_back().setVerts(a, b, c); };
     for (const Board& b : boards) {
         for (int g = 0; g < b.gapBefore; ++g) vertex();
-        const bool shares = b.shape == Shape::kSharesLast && !m.verts.empty();
-        const DWORD a = shares ? static_cast<DWORD>(m.verts.size() - 1) : vertex();
+        const std::size_t shared = b.shape == Shape::kSharesLast   ? 1
+                                   : b.shape == Shape::kSharesEdge ? 2
+                                                                   : 0;
+        const DWORD a = shared > 0 && m.verts.size() >= shared
+                            ? static_cast<DWORD>(m.verts.size() - shared)
+                            : vertex();
+        if (shared == 2 && m.verts.size() >= 2) vertex();
         const int more = b.shape == Shape::kTriangle ? 2 : b.shape == Shape::kFan ? 4 : 3;
         for (int v = 0; v < more; ++v) vertex();
         switch (b.shape) {
             case Shape::kQuad:
             case Shape::kSharesLast:
+            case Shape::kSharesEdge:
                 face(a, a + 1, a + 2);
                 face(a, a + 2, a + 3);
                 break;
@@ -334,6 +341,7 @@ TEST(ExtrudeFaces, FloorsOfBoardsAgreeWithAPlainExtrusion) {
         {"a face reaching back", with(4, {Shape::kDownward, 0}), 1, true},
         {"a quad on the board before's last vertex", with(3, {Shape::kSharesLast, 0}), 1, true},
         {"a quad on a quad's last vertex, last", with(6, {Shape::kSharesLast, 0}), 1, false},
+        {"a quad on the board before's last edge", with(2, {Shape::kSharesEdge, 0}), 1, true},
         {"a quad on a triangle's last vertex",
          {{Shape::kQuad, 0}, {Shape::kTriangle, 0}, {Shape::kSharesLast, 0}, {Shape::kQuad, 0}},
          1,
@@ -367,7 +375,12 @@ TEST(ExtrudeFaces, BoundaryOfBoardsAgreesWithThePlainDefinition) {
         {{Shape::kTurnedQuad, 0}, {Shape::kOtherSplit, 1}, {Shape::kFan, 0}},
         {{Shape::kQuad, 0}, {Shape::kDownward, 0}, {Shape::kQuad, 0}},
         {{Shape::kQuad, 0}, {Shape::kSharesLast, 0}, {Shape::kQuad, 0}},
+        {{Shape::kQuad, 0}, {Shape::kSharesEdge, 0}, {Shape::kQuad, 0}},
     };
+    // Whether the faces fall into runs on vertices of their own (else they are walked around
+    // each vertex): a quad with a third face on its vertices is one run of three faces, and a
+    // quad on a vertex or an edge of the board before makes one run with it.
+    const bool runs[] = {true, true, true, false, true, true};
     std::mt19937 rng(7);
     for (std::size_t i = 0; i < floors.size(); ++i) {
         SCOPED_TRACE(i);
@@ -376,6 +389,10 @@ TEST(ExtrudeFaces, BoundaryOfBoardsAgreesWithThePlainDefinition) {
         for (std::size_t f = 0; f < all.size(); ++f) all[f] = static_cast<int>(f);
         const std::vector<unsigned char> edges = mesh_topology::BoundaryEdges(m, all);
         ASSERT_EQ(edges.size(), all.size());
+        std::vector<unsigned char> runEdges(all.size());
+        mesh_topology::SetLayout layout;
+        EXPECT_EQ(mesh_topology::BoundaryEdgesOfShortRuns(m, all, runEdges.data(), layout),
+                  runs[i]);
         for (std::size_t f = 0; f < all.size(); ++f) {
             const Face& face = m.faces[f];
             unsigned want = 0;
