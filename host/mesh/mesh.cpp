@@ -269,6 +269,7 @@ void Mesh::InvalidateGeomCache() {
 void Mesh::InvalidateTopologyCache() {
     InvalidateGeomCache();
     setBoundary.reset();
+    everyVertexUsed = false;
 }
 
 void Mesh::setNumMaps(int n, bool keep) {
@@ -328,6 +329,8 @@ UVVert* Mesh::mapVerts(int mp) { return mapSupport(mp) ? maps[ToSize(mp)].tv.dat
 TVFace* Mesh::mapFaces(int mp) { return mapSupport(mp) ? maps[ToSize(mp)].tf.data() : nullptr; }
 
 void Mesh::DeleteIsoVerts() {
+    // An extrusion that showed every vertex used leaves nothing to look for.
+    if (EveryVertexKnownUsed()) return;
     const std::size_t numVerts = verts.size();
     std::vector<char> used(numVerts, 0);
     char* const mark = used.data();

@@ -160,6 +160,7 @@ void MeshDelta::Apply(Mesh& m) {
     assert(m.getNumVerts() == inVNum && m.getNumFaces() == inFNum &&
            "the mesh changed since the edit was started");
     const std::size_t oldFaces = m.faces.size();
+    const bool usedBefore = m.EveryVertexKnownUsed();
 
     // Range inserts grow each array once, however many boards the edit holds.
     if (vClone.Count() > 0) {
@@ -207,6 +208,14 @@ void MeshDelta::Apply(Mesh& m) {
         for (int f : caps->faces) m.faceSel.Set(f);
     }
     const bool deletes = !fDelete.IsEmpty() || !vDelete.IsEmpty();
+    // Every vertex stays used when the caps are boards of one quad (every corner of such a cap
+    // is on the boundary, so the sides use the old vertices and the caps the copies) and
+    // nothing else is created, renumbered or deleted: when every vertex was used before, or the
+    // caps used every one.
+    const bool everyVertexUsed =
+        caps && copiesByShift && caps->quads && vRemap.empty() && !deletes &&
+        vClone.Count() == static_cast<int>(copyHigh - copyLow + 1u) &&
+        (usedBefore || (copyLow == 0 && copyHigh + 1u == static_cast<DWORD>(inVNum)));
     if (!fDelete.IsEmpty()) DeleteFaces(m, fDelete);
     if (!vDelete.IsEmpty()) DeleteVerts(m, vDelete);
     if (fCreate.empty() && vRemap.empty() && !caps && !deletes) {
@@ -218,6 +227,7 @@ void MeshDelta::Apply(Mesh& m) {
     // The caps keep their indices and, on their new corners, the boundary they had: a later
     // outline or extrusion of the same faces finds it kept.
     if (caps && vRemap.empty() && !deletes) m.KeepSetBoundary(caps);
+    if (everyVertexUsed) m.KeepEveryVertexUsed();
 }
 
 void MeshDelta::AppendCreatedMapFaces(Mesh& m, std::size_t oldFaces) const {

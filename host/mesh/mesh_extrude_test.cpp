@@ -637,3 +637,78 @@ TEST(Bevel, MovesAddInTheOrderTheyWereMade) {
 }
 
 }  // namespace
+
+// An extrusion of boards of one quad that shows every vertex used lets DeleteIsoVerts skip its
+// look; whatever the floor, DeleteIsoVerts must give what its full look gives (the same mesh
+// with the knowledge dropped).
+TEST(ExtrudeFaces, DeleteIsoVertsAfterExtrusionsAsWithAFullLook) {
+    const std::vector<Board> quads(5, Board{Shape::kQuad, 0});
+    struct Case {
+        const char* name;
+        std::vector<Board> boards;
+        int selectEveryBoard;  // every how many boards are selected
+        bool createLoose;      // the first extrusion's edit also creates a vertex no face uses
+        bool addAfter;         // a vertex added after the extrusions, without a word
+        bool known;            // every vertex known used after the two extrusions
+    };
+    const Case cases[] = {
+        {"quads", quads, 1, false, false, true},
+        {"a vertex before the quads",
+         {{Shape::kQuad, 1}, {Shape::kQuad, 0}},
+         1,
+         false,
+         false,
+         false},
+        {"a vertex between the quads",
+         {{Shape::kQuad, 0}, {Shape::kQuad, 2}},
+         1,
+         false,
+         false,
+         false},
+        {"every other board", quads, 2, false, false, false},
+        {"a created vertex", quads, 1, true, false, false},
+        {"a vertex added afterwards", quads, 1, false, true, false},
+        {"a triangle among the quads",
+         {{Shape::kQuad, 0}, {Shape::kTriangle, 0}, {Shape::kQuad, 0}},
+         1,
+         false,
+         false,
+         false},
+    };
+    std::mt19937 rng(9);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh m = BoardsMesh(rng, c.boards, false);
+        BitArray set(m.getNumFaces());
+        for (int f = 0; f < m.getNumFaces(); ++f) set.Set(f, (f / 2) % c.selectEveryBoard == 0);
+        for (int round = 0; round < 2; ++round) {
+            MeshDelta d(m);
+            d.ExtrudeFaces(m, set);
+            if (round == 0 && c.createLoose) {
+                const Point3 p(1.0f, 2.0f, 3.0f);
+                d.VCreate(&p);
+            }
+            d.Apply(m);
+            set = m.FaceSel();
+            // A bevel between the extrusions moves vertices only.
+            MeshDelta bevel(m);
+            Tab<Point3> up;
+            up.SetCount(m.getNumVerts());
+            for (int v = 0; v < up.Count(); ++v) up[v] = Point3(0.0f, 0.0f, 1.0f);
+            BitArray moved(m.getNumVerts());
+            moved.SetAll();
+            bevel.Bevel(m, moved, 0.0f, nullptr, 0.5f, &up);
+            bevel.Apply(m);
+        }
+        if (c.addAfter) m.verts.emplace_back(4.0f, 5.0f, 6.0f);
+        EXPECT_EQ(m.EveryVertexKnownUsed(), c.known);
+        Mesh full = m;
+        full.InvalidateTopologyCache();
+        m.DeleteIsoVerts();
+        full.DeleteIsoVerts();
+        EXPECT_EQ(m.verts, full.verts);
+        ASSERT_EQ(m.faces.size(), full.faces.size());
+        EXPECT_EQ(std::memcmp(m.faces.data(), full.faces.data(), m.faces.size() * sizeof(Face)), 0);
+        EXPECT_TRUE(m.vertSel == full.vertSel);
+    }
+}
