@@ -648,37 +648,28 @@ TEST(ExtrudeFaces, DeleteIsoVertsAfterExtrusionsAsWithAFullLook) {
         std::vector<Board> boards;
         int selectEveryBoard;  // every how many boards are selected
         bool createLoose;      // the first extrusion's edit also creates a vertex no face uses
+        bool addBefore;        // a vertex after the boards' own, which no face uses
         bool addAfter;         // a vertex added after the extrusions, without a word
         bool known;            // every vertex known used after the two extrusions
     };
+    const std::vector<Board> lone = {{Shape::kQuad, 1}, {Shape::kQuad, 0}};
+    const std::vector<Board> apart = {{Shape::kQuad, 0}, {Shape::kQuad, 2}};
+    const std::vector<Board> mixed = {{Shape::kQuad, 0}, {Shape::kTriangle, 0}, {Shape::kQuad, 0}};
     const Case cases[] = {
-        {"quads", quads, 1, false, false, true},
-        {"a vertex before the quads",
-         {{Shape::kQuad, 1}, {Shape::kQuad, 0}},
-         1,
-         false,
-         false,
-         false},
-        {"a vertex between the quads",
-         {{Shape::kQuad, 0}, {Shape::kQuad, 2}},
-         1,
-         false,
-         false,
-         false},
-        {"every other board", quads, 2, false, false, false},
-        {"a created vertex", quads, 1, true, false, false},
-        {"a vertex added afterwards", quads, 1, false, true, false},
-        {"a triangle among the quads",
-         {{Shape::kQuad, 0}, {Shape::kTriangle, 0}, {Shape::kQuad, 0}},
-         1,
-         false,
-         false,
-         false},
+        {"quads", quads, 1, false, false, false, true},
+        {"a vertex before the quads", lone, 1, false, false, false, false},
+        {"a vertex between the quads", apart, 1, false, false, false, false},
+        {"a vertex after the quads", quads, 1, false, true, false, false},
+        {"every other board", quads, 2, false, false, false, false},
+        {"a created vertex", quads, 1, true, false, false, false},
+        {"a vertex added afterwards", quads, 1, false, false, true, false},
+        {"a triangle among the quads", mixed, 1, false, false, false, false},
     };
     std::mt19937 rng(9);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Mesh m = BoardsMesh(rng, c.boards, false);
+        if (c.addBefore) m.setNumVerts(m.getNumVerts() + 1, true);
         BitArray set(m.getNumFaces());
         for (int f = 0; f < m.getNumFaces(); ++f) set.Set(f, (f / 2) % c.selectEveryBoard == 0);
         for (int round = 0; round < 2; ++round) {
