@@ -84,19 +84,20 @@ class QuadSides {
         std::memcpy(&capQ, &second.v[0], sizeof capQ);
         p &= keep;
         q &= keep;
-        FourIndices sides[10];
-        sides[0] = __builtin_shufflevector(p, p, 0, 0, 0, 2) + add[0];
-        sides[1] = __builtin_shufflevector(p, p, 3, 0, 0, 0) + add[1];
-        sides[2] = __builtin_shufflevector(p, p, 2, 3, 0, 0) + add[2];
-        sides[3] = __builtin_shufflevector(p, p, 0, 2, 3, 0) + add[3];
-        sides[4] = __builtin_shufflevector(p, p, 0, 0, 2, 3) + add[4];
-        sides[5] = __builtin_shufflevector(q, q, 0, 0, 0, 2) + add[5];
-        sides[6] = __builtin_shufflevector(q, q, 3, 0, 0, 0) + add[6];
-        sides[7] = __builtin_shufflevector(q, q, 2, 3, 0, 0) + add[7];
-        sides[8] = __builtin_shufflevector(q, q, 0, 2, 3, 0) + add[8];
-        sides[9] = __builtin_shufflevector(q, q, 0, 0, 2, 3) + add[9];
-        static_assert(sizeof sides == 8 * sizeof(Face));
-        std::memcpy(static_cast<void*>(out), sides, sizeof sides);
+        // Each value stored as it is made (a local array of them would be kept as well).
+        unsigned char* const to = reinterpret_cast<unsigned char*>(out);
+        const auto put = [to](int i, FourIndices v) { std::memcpy(to + 16 * i, &v, sizeof v); };
+        static_assert(10 * sizeof(FourIndices) == 8 * sizeof(Face));
+        put(0, __builtin_shufflevector(p, p, 0, 0, 0, 2) + add[0]);
+        put(1, __builtin_shufflevector(p, p, 3, 0, 0, 0) + add[1]);
+        put(2, __builtin_shufflevector(p, p, 2, 3, 0, 0) + add[2]);
+        put(3, __builtin_shufflevector(p, p, 0, 2, 3, 0) + add[3]);
+        put(4, __builtin_shufflevector(p, p, 0, 0, 2, 3) + add[4]);
+        put(5, __builtin_shufflevector(q, q, 0, 0, 0, 2) + add[5]);
+        put(6, __builtin_shufflevector(q, q, 3, 0, 0, 0) + add[6]);
+        put(7, __builtin_shufflevector(q, q, 2, 3, 0, 0) + add[7]);
+        put(8, __builtin_shufflevector(q, q, 0, 2, 3, 0) + add[8]);
+        put(9, __builtin_shufflevector(q, q, 0, 0, 2, 3) + add[9]);
         if (kMoveCaps) {
             // Corners and smoothing group: the group is written back as it was.
             capP += move;
