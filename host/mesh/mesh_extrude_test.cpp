@@ -703,3 +703,50 @@ TEST(ExtrudeFaces, DeleteIsoVertsAfterExtrusionsAsWithAFullLook) {
         EXPECT_TRUE(m.vertSel == full.vertSel);
     }
 }
+
+// A weld and an extrusion in one edit: the weld renumbers the faces' corners first and the caps
+// then move onto their copies (numbered by one shift when the caps fill their span, by the
+// table else); the welded vertex goes last, the copies after it moving down by one.
+TEST(ExtrudeFaces, WeldAndExtrusionInOneEdit) {
+    const std::vector<std::vector<Board>> floors = {
+        std::vector<Board>(4, Board{Shape::kQuad, 0}),
+        {{Shape::kQuad, 0}, {Shape::kQuad, 1}, {Shape::kTriangle, 0}},
+    };
+    std::mt19937 rng(4);
+    for (std::size_t i = 0; i < floors.size(); ++i) {
+        SCOPED_TRACE(i);
+        Mesh start = BoardsMesh(rng, floors[i], false);
+        // Two vertices that no face uses, near enough to weld.
+        const Point3 p(500.0f, 500.0f, 500.0f), q(500.001f, 500.0f, 500.0f);
+        start.verts.push_back(p);
+        start.verts.push_back(q);
+        start.vertSel.SetSize(start.getNumVerts(), 1);
+        start.vertSel.Set(start.getNumVerts() - 1);
+        const int nv = start.getNumVerts();
+        BitArray faces(start.getNumFaces());
+        faces.SetAll();
+        BitArray verts(nv);
+        verts.SetAll();
+
+        Mesh got = start;
+        MeshDelta d(got);
+        ASSERT_TRUE(d.WeldByThreshold(got, verts, 0.01f));
+        d.ExtrudeFaces(got, faces);
+        d.Apply(got);
+
+        Mesh want = start;
+        PlainExtrude(want, faces);
+        const std::size_t gone = static_cast<std::size_t>(nv - 1);
+        want.verts[gone - 1] = (p + q) / 2.0f;
+        want.verts.erase(want.verts.begin() + static_cast<std::ptrdiff_t>(gone));
+        for (Face& f : want.faces) {
+            for (DWORD& v : f.v) v -= v > gone ? 1u : 0u;
+        }
+        BitArray sel(want.getNumVerts());
+        for (int v = 0; v < want.getNumVerts(); ++v) {
+            sel.Set(v, want.vertSel[v < static_cast<int>(gone) ? v : v + 1]);
+        }
+        want.vertSel = sel;
+        ExpectSameMesh(got, want);
+    }
+}
