@@ -208,12 +208,11 @@ void MeshDelta::Apply(Mesh& m) {
         for (int f : caps->faces) m.faceSel.Set(f);
     }
     const bool deletes = !fDelete.IsEmpty() || !vDelete.IsEmpty();
-    // Every vertex stays used when the caps are boards of one quad (every corner of such a cap
-    // is on the boundary, so the sides use the old vertices and the caps the copies) and
-    // nothing else is created, renumbered or deleted: when every vertex was used before, or the
-    // caps used every one.
+    // Every vertex stays used when every corner of the caps is on their boundary (so the sides
+    // use the old vertices and the caps the copies) and nothing else is created, renumbered or
+    // deleted: when every vertex was used before, or the caps used every one.
     const bool everyVertexUsed =
-        caps && copiesByShift && caps->quads && vRemap.empty() && !deletes &&
+        caps && copiesByShift && caps->cornersOnBoundary && vRemap.empty() && !deletes &&
         vClone.Count() == static_cast<int>(copyHigh - copyLow + 1u) &&
         (usedBefore || (copyLow == 0 && copyHigh + 1u == static_cast<DWORD>(inVNum)));
     if (!fDelete.IsEmpty()) DeleteFaces(m, fDelete);

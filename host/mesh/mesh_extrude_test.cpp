@@ -222,6 +222,7 @@ enum class Shape {
     kDownward,     // a quad whose second face reaches into the board before
     kSharesLast,   // a quad of two triangles on four in a row, the first the board before's last
     kSharesEdge,   // the same on the board before's last two vertices: an edge of both boards
+    kHub,          // three triangles around a fourth vertex inside them
 };
 
 struct Board {
@@ -276,6 +277,11 @@ Mesh BoardsMesh(std::mt19937& rng, const std::vector<Board>& boards, bool maps) 
                 face(a, a + 1, a + 2);
                 face(a, a + 2, a + 3);
                 face(a, a + 3, a + 4);
+                break;
+            case Shape::kHub:
+                face(a, a + 1, a + 3);
+                face(a + 1, a + 2, a + 3);
+                face(a + 2, a, a + 3);
                 break;
             case Shape::kDownward:
                 face(a, a + 1, a + 2);
@@ -342,6 +348,7 @@ TEST(ExtrudeFaces, FloorsOfBoardsAgreeWithAPlainExtrusion) {
         {"a quad on the board before's last vertex", with(3, {Shape::kSharesLast, 0}), 1, true},
         {"a quad on a quad's last vertex, last", with(6, {Shape::kSharesLast, 0}), 1, false},
         {"a quad on the board before's last edge", with(2, {Shape::kSharesEdge, 0}), 1, true},
+        {"a board with a vertex inside", with(3, {Shape::kHub, 0}), 1, true},
         {"a quad on a triangle's last vertex",
          {{Shape::kQuad, 0}, {Shape::kTriangle, 0}, {Shape::kSharesLast, 0}, {Shape::kQuad, 0}},
          1,
@@ -638,9 +645,9 @@ TEST(Bevel, MovesAddInTheOrderTheyWereMade) {
 
 }  // namespace
 
-// An extrusion of boards of one quad that shows every vertex used lets DeleteIsoVerts skip its
-// look; whatever the floor, DeleteIsoVerts must give what its full look gives (the same mesh
-// with the knowledge dropped).
+// An extrusion of boards whose every corner is on the boundary, which shows every vertex used,
+// lets DeleteIsoVerts skip its look; whatever the floor, DeleteIsoVerts must give what its full
+// look gives (the same mesh with the knowledge dropped).
 TEST(ExtrudeFaces, DeleteIsoVertsAfterExtrusionsAsWithAFullLook) {
     const std::vector<Board> quads(5, Board{Shape::kQuad, 0});
     struct Case {
@@ -655,6 +662,8 @@ TEST(ExtrudeFaces, DeleteIsoVertsAfterExtrusionsAsWithAFullLook) {
     const std::vector<Board> lone = {{Shape::kQuad, 1}, {Shape::kQuad, 0}};
     const std::vector<Board> apart = {{Shape::kQuad, 0}, {Shape::kQuad, 2}};
     const std::vector<Board> mixed = {{Shape::kQuad, 0}, {Shape::kTriangle, 0}, {Shape::kQuad, 0}};
+    const std::vector<Board> fan = {{Shape::kQuad, 0}, {Shape::kFan, 0}, {Shape::kQuad, 0}};
+    const std::vector<Board> hub = {{Shape::kQuad, 0}, {Shape::kHub, 0}, {Shape::kQuad, 0}};
     const Case cases[] = {
         {"quads", quads, 1, false, false, false, true},
         {"a vertex before the quads", lone, 1, false, false, false, false},
@@ -663,7 +672,9 @@ TEST(ExtrudeFaces, DeleteIsoVertsAfterExtrusionsAsWithAFullLook) {
         {"every other board", quads, 2, false, false, false, false},
         {"a created vertex", quads, 1, true, false, false, false},
         {"a vertex added afterwards", quads, 1, false, false, true, false},
-        {"a triangle among the quads", mixed, 1, false, false, false, false},
+        {"a triangle among the quads", mixed, 1, false, false, false, true},
+        {"a fan among the quads", fan, 1, false, false, false, true},
+        {"a vertex inside a board", hub, 1, false, false, false, false},
     };
     std::mt19937 rng(9);
     for (const Case& c : cases) {

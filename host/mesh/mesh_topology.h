@@ -100,6 +100,9 @@ struct FaceSetBoundary {
     // on four vertices in a row (IsQuadPair) that no other face of the set uses: a floor of
     // boards of one quad each. The caps of an extrusion keep this on their copies.
     bool quads = false;
+    // True when every vertex the faces use is an end of a boundary edge (so that an extrusion's
+    // sides use it); false when not so or not known.
+    bool cornersOnBoundary = false;
 };
 
 // Bit i set when corner i of f is a vertex that g uses.
@@ -148,10 +151,11 @@ inline bool IsQuadPair(const Face& first, const Face& second) {
 constexpr unsigned char kQuadFirstEdges = 3;
 constexpr unsigned char kQuadSecondEdges = 6;
 
-// How the faces of a set lie, as FaceSetBoundary::spanFilled and FaceSetBoundary::quads say.
+// How the faces of a set lie, as FaceSetBoundary's spanFilled, quads and cornersOnBoundary say.
 struct SetLayout {
     bool spanFilled = false;
     bool quads = false;
+    bool cornersOnBoundary = false;
 };
 
 // FaceSetBoundary::edges when the set falls into short runs of faces, in the set's order, on
@@ -171,6 +175,7 @@ inline bool BoundaryEdgesOfShortRuns(const Mesh& m, std::span<const int> faces,
     const auto greatestOf = [](const Face& f) { return std::max({f.v[0], f.v[1], f.v[2]}); };
     bool filled = true;
     bool quads = n % 2 == 0;
+    bool corners = true;
     // The runs before k use only vertices below floor (none before the first run).
     DWORD floor = 0;
     DWORD greatest = 0;  // of the last run
@@ -207,17 +212,28 @@ inline bool BoundaryEdgesOfShortRuns(const Mesh& m, std::span<const int> faces,
             greatest = std::max(greatest, greatestOf(next));
         }
         RunBoundaryEdges(m, faces, begin, k, edges);
-        // Whether the run uses every vertex of its span (as bits above its least vertex), right
-        // after the run before, or from the first face's least corner for the first run.
-        if (greatest - least >= 64u || (begin > 0 ? least != floor : least != leastOf(face))) {
+        // The vertices the run uses and the ends of its boundary edges, as bits above its least
+        // vertex: whether every corner is on the boundary, and whether the run uses every vertex
+        // of its span, right after the run before (or from the first face's least corner).
+        if (greatest - least >= 64u) {
             filled = false;
+            corners = false;
         } else {
-            std::uint64_t used = 0;
+            std::uint64_t used = 0, ends = 0;
             for (std::size_t j = begin; j < k; ++j) {
-                for (DWORD v : all[faces[j]].v) used |= std::uint64_t{1} << (v - least);
+                const Face& f = all[faces[j]];
+                const std::uint64_t bit[3] = {std::uint64_t{1} << (f.v[0] - least),
+                                              std::uint64_t{1} << (f.v[1] - least),
+                                              std::uint64_t{1} << (f.v[2] - least)};
+                used |= bit[0] | bit[1] | bit[2];
+                for (int i = 0; i < 3; ++i) {
+                    if (edges[j] & (1u << i)) ends |= bit[i] | bit[(i + 1) % 3];
+                }
             }
+            corners &= ends == used;
             const unsigned span = greatest - least + 1u;
-            filled &= used == (span == 64u ? ~std::uint64_t{0} : (std::uint64_t{1} << span) - 1u);
+            filled &= (begin > 0 ? least == floor : least == leastOf(face)) &&
+                      used == (span == 64u ? ~std::uint64_t{0} : (std::uint64_t{1} << span) - 1u);
         }
         floor = greatest + 1u;
     }
@@ -225,6 +241,7 @@ inline bool BoundaryEdgesOfShortRuns(const Mesh& m, std::span<const int> faces,
     if (n > 0 && greatestOf(all[faces[n - 1]]) != greatest) filled = false;
     layout.spanFilled = filled;
     layout.quads = quads;
+    layout.cornersOnBoundary = corners;
     return true;
 }
 
@@ -269,6 +286,7 @@ inline std::shared_ptr<const FaceSetBoundary> SetBoundary(Mesh& m, std::span<con
     boundary->faces.assign(faces.begin(), faces.end());
     boundary->spanFilled = layout.spanFilled;
     boundary->quads = layout.quads;
+    boundary->cornersOnBoundary = layout.cornersOnBoundary;
     if (layout.quads) {
         boundary->edgeCount = 2 * faces.size();  // four sides a quad
     } else {
