@@ -272,6 +272,7 @@ void Mesh::InvalidateGeomCache() {
 void Mesh::InvalidateTopologyCache() {
     InvalidateGeomCache();
     setBoundary.reset();
+    everyVertexUsed = false;
 }
 
 void Mesh::setNumMaps(int n, bool keep) {
@@ -331,31 +332,30 @@ UVVert* Mesh::mapVerts(int mp) { return mapSupport(mp) ? maps[ToSize(mp)].tv.dat
 TVFace* Mesh::mapFaces(int mp) { return mapSupport(mp) ? maps[ToSize(mp)].tf.data() : nullptr; }
 
 void Mesh::DeleteIsoVerts() {
+    // An extrusion that showed every vertex used leaves nothing to look for.
+    if (EveryVertexKnownUsed()) return;
     const std::size_t numVerts = verts.size();
     std::vector<char> used(numVerts, 0);
     char* const mark = used.data();
     const Face* at = faces.data();
     const Face* const end = at + faces.size();
-    // Two faces a round: a finished board has many faces, and the loop's own steps are a
+    // Four faces a round: a finished board has many faces, and the loop's own steps are a
     // good part of the work.
-    for (; end - at >= 2; at += 2) {
-        assert(at[0].v[0] < numVerts && at[0].v[1] < numVerts && at[0].v[2] < numVerts &&
-               at[1].v[0] < numVerts && at[1].v[1] < numVerts && at[1].v[2] < numVerts &&
+    const auto markFace = [mark, numVerts](const Face& f) {
+        assert(f.v[0] < numVerts && f.v[1] < numVerts && f.v[2] < numVerts &&
                "face refers to a missing vertex");
-        mark[at[0].v[0]] = 1;
-        mark[at[0].v[1]] = 1;
-        mark[at[0].v[2]] = 1;
-        mark[at[1].v[0]] = 1;
-        mark[at[1].v[1]] = 1;
-        mark[at[1].v[2]] = 1;
+        (void)numVerts;
+        mark[f.v[0]] = 1;
+        mark[f.v[1]] = 1;
+        mark[f.v[2]] = 1;
+    };
+    for (; end - at >= 4; at += 4) {
+        markFace(at[0]);
+        markFace(at[1]);
+        markFace(at[2]);
+        markFace(at[3]);
     }
-    if (at != end) {
-        assert(at->v[0] < numVerts && at->v[1] < numVerts && at->v[2] < numVerts &&
-               "face refers to a missing vertex");
-        mark[at->v[0]] = 1;
-        mark[at->v[1]] = 1;
-        mark[at->v[2]] = 1;
-    }
+    for (; at != end; ++at) markFace(*at);
     // Nothing isolated: the common case, looked for a block of bytes at a time.
     if (numVerts == 0 || !std::memchr(used.data(), 0, numVerts)) return;
     // Compact the vertices in order; remap[old] is the new index of a kept vertex.

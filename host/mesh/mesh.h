@@ -134,6 +134,18 @@ class Mesh {
     void KeepSetBoundary(std::shared_ptr<const mesh_topology::FaceSetBoundary> boundary) {
         setBoundary = std::move(boundary);
     }
+    // Internal to the mesh operations: that every vertex is used by a face, as an extrusion
+    // that shows it keeps it (with the vertex and face counts it holds for), so that
+    // DeleteIsoVerts finds nothing to remove without a look. Dropped by
+    // InvalidateTopologyCache.
+    bool EveryVertexKnownUsed() const {
+        return everyVertexUsed && usedCounts[0] == verts.size() && usedCounts[1] == faces.size();
+    }
+    void KeepEveryVertexUsed() {
+        everyVertexUsed = true;
+        usedCounts[0] = verts.size();
+        usedCounts[1] = faces.size();
+    }
 
     // Map channels.
     int getNumMaps() const { return static_cast<int>(maps.size()); }
@@ -172,6 +184,8 @@ class Mesh {
     std::vector<Point3> faceNormals;
     bool normalsValid = false;
     std::shared_ptr<const mesh_topology::FaceSetBoundary> setBoundary;
+    bool everyVertexUsed = false;
+    std::size_t usedCounts[2] = {0, 0};
 };
 
 // The planar mapping of Mesh::MakeMapPlanar, one vertex at a time; the mesh writes the common

@@ -98,6 +98,7 @@ void MeshDelta::ClearAllOps() {
     vRemap.clear();
     caps.reset();
     fRemapVerts.clear();
+    copiesByShift = false;
     sideFaces = 0;
     sidesAt = 0;
     fDelete.SetSize(0);
@@ -159,6 +160,7 @@ void MeshDelta::Apply(Mesh& m) {
     assert(m.getNumVerts() == inVNum && m.getNumFaces() == inFNum &&
            "the mesh changed since the edit was started");
     const std::size_t oldFaces = m.faces.size();
+    const bool usedBefore = m.EveryVertexKnownUsed();
 
     // Range inserts grow each array once, however many boards the edit holds.
     if (vClone.Count() > 0) {
@@ -206,6 +208,13 @@ void MeshDelta::Apply(Mesh& m) {
         for (int f : caps->faces) m.faceSel.Set(f);
     }
     const bool deletes = !fDelete.IsEmpty() || !vDelete.IsEmpty();
+    // Every vertex stays used when every corner of the caps is on their boundary (so the sides
+    // use the old vertices and the caps the copies) and nothing else is created, renumbered or
+    // deleted: when every vertex was used before, or the caps used every one.
+    const bool everyVertexUsed =
+        caps && copiesByShift && caps->cornersOnBoundary && vRemap.empty() && !deletes &&
+        vClone.Count() == static_cast<int>(copyHigh - copyLow + 1u) &&
+        (usedBefore || (copyLow == 0 && copyHigh + 1u == static_cast<DWORD>(inVNum)));
     if (!fDelete.IsEmpty()) DeleteFaces(m, fDelete);
     if (!vDelete.IsEmpty()) DeleteVerts(m, vDelete);
     if (fCreate.empty() && vRemap.empty() && !caps && !deletes) {
@@ -217,6 +226,7 @@ void MeshDelta::Apply(Mesh& m) {
     // The caps keep their indices and, on their new corners, the boundary they had: a later
     // outline or extrusion of the same faces finds it kept.
     if (caps && vRemap.empty() && !deletes) m.KeepSetBoundary(caps);
+    if (everyVertexUsed) m.KeepEveryVertexUsed();
 }
 
 void MeshDelta::AppendCreatedMapFaces(Mesh& m, std::size_t oldFaces) const {

@@ -145,11 +145,17 @@ class MeshDelta {
     // Where each mesh vertex goes in the corners of the mesh's faces; empty for no change.
     std::vector<DWORD> vRemap;
     // The caps of an extrusion (caps->faces) and their boundary: mesh faces that take their
-    // corners through fRemapVerts (indexed by mesh vertex), after vRemap, and become selected. Null
-    // for none. Each boundary edge of a cap gets two side faces at Apply: sideFaces in all, created
-    // after sidesAt of fCreate's faces.
+    // corners through fRemapVerts (indexed by mesh vertex) or copyShift, after vRemap, and become
+    // selected. Null for none. Each boundary edge of a cap gets two side faces at Apply: sideFaces
+    // in all, created after sidesAt of fCreate's faces.
     std::shared_ptr<const mesh_topology::FaceSetBoundary> caps;
     std::vector<DWORD> fRemapVerts;
+    // Instead of fRemapVerts when the caps use every vertex from copyLow to copyHigh: the copy
+    // of such a vertex v is v + copyShift.
+    bool copiesByShift = false;
+    DWORD copyLow = 0;
+    DWORD copyHigh = 0;
+    DWORD copyShift = 0;
     int sideFaces = 0;
     std::size_t sidesAt = 0;
     // Mesh faces and vertices to delete; empty for none.

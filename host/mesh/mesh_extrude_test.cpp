@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/mesh/mesh_delta.h"
+#include "host/mesh/mesh_topology.h"
 
 namespace {
 
@@ -182,6 +183,241 @@ Mesh MixedMesh(std::mt19937& rng, int strip, int lone, bool maps) {
         }
     }
     return m;
+}
+
+// Extrudes the set twice, like a thickness and then a chamfer (the second extrusion extrudes
+// the first one's caps, as left selected), and compares each round with the plain extrusion:
+// the counts and created positions before Apply, the whole mesh after.
+void ExpectTwoExtrusionsAgree(Mesh& got, Mesh& want, const BitArray& set) {
+    BitArray gotSet = set, wantSet = set;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        MeshDelta d(got);
+        d.ExtrudeFaces(got, gotSet);
+        Mesh preview = want;
+        PlainExtrude(preview, wantSet);
+        EXPECT_EQ(d.outVNum(), preview.getNumVerts());
+        EXPECT_EQ(d.outFNum(), preview.getNumFaces());
+        ASSERT_EQ(d.vClone.Count(), preview.getNumVerts() - want.getNumVerts());
+        for (int k = 0; k < d.vClone.Count(); ++k) {
+            EXPECT_EQ(d.vClone[k], preview.verts[want.verts.size() + k]);
+        }
+        d.Apply(got);
+        want = preview;
+        ExpectSameMesh(got, want);
+        gotSet = got.FaceSel();
+        wantSet = want.FaceSel();
+    }
+}
+
+// Boards laid out as a floor's are (each board's faces in a row, on vertices of its own, the
+// boards one after the other), in shapes that take the quad writing and shapes beside it.
+enum class Shape {
+    kQuad,         // (a, a+1, a+2), (a, a+2, a+3): a quad of two triangles on four in a row
+    kTurnedQuad,   // the same quad with the first triangle's corners turned: (a+1, a+2, a)
+    kOtherSplit,   // the quad split along a+1 - a+3
+    kTriangle,     // a lone triangle
+    kQuadAndMore,  // a quad and a third face on its last vertex: a run of three faces
+    kFan,          // a pentagon as a fan of three triangles
+    kDownward,     // a quad whose second face reaches into the board before
+    kSharesLast,   // a quad of two triangles on four in a row, the first the board before's last
+    kSharesEdge,   // the same on the board before's last two vertices: an edge of both boards
+    kHub,          // three triangles around a fourth vertex inside them
+};
+
+struct Board {
+    Shape shape;
+    int gapBefore;  // unused vertices before the board's own
+};
+
+Mesh BoardsMesh(std::mt19937& rng, const std::vector<Board>& boards, bool maps) {
+    std::uniform_real_distribution<float> coord(-100.0f, 100.0f);
+    std::uniform_int_distribution<int> small(0, 7);
+    Mesh m;
+    const auto vertex = [&]() {
+        m.verts.emplace_back(coord(rng), coord(rng), coord(rng));
+        return static_cast<DWORD>(m.verts.size() - 1);
+    };
+    const auto face = [&](DWORD a, DWORD b, DWORD c) { m.faces.emplace_back().setVerts(a, b, c); };
+    for (const Board& b : boards) {
+        for (int g = 0; g < b.gapBefore; ++g) vertex();
+        const std::size_t shared = b.shape == Shape::kSharesLast   ? 1
+                                   : b.shape == Shape::kSharesEdge ? 2
+                                                                   : 0;
+        const DWORD a = shared > 0 && m.verts.size() >= shared
+                            ? static_cast<DWORD>(m.verts.size() - shared)
+                            : vertex();
+        if (shared == 2 && m.verts.size() >= 2) vertex();
+        const int more = b.shape == Shape::kTriangle ? 2 : b.shape == Shape::kFan ? 4 : 3;
+        for (int v = 0; v < more; ++v) vertex();
+        switch (b.shape) {
+            case Shape::kQuad:
+            case Shape::kSharesLast:
+            case Shape::kSharesEdge:
+                face(a, a + 1, a + 2);
+                face(a, a + 2, a + 3);
+                break;
+            case Shape::kTurnedQuad:
+                face(a + 1, a + 2, a);
+                face(a, a + 2, a + 3);
+                break;
+            case Shape::kOtherSplit:
+                face(a, a + 1, a + 3);
+                face(a + 1, a + 2, a + 3);
+                break;
+            case Shape::kTriangle:
+                face(a, a + 1, a + 2);
+                break;
+            case Shape::kQuadAndMore:
+                face(a, a + 1, a + 2);
+                face(a, a + 2, a + 3);
+                face(a + 3, a + 2, a + 1);
+                break;
+            case Shape::kFan:
+                face(a, a + 1, a + 2);
+                face(a, a + 2, a + 3);
+                face(a, a + 3, a + 4);
+                break;
+            case Shape::kHub:
+                face(a, a + 1, a + 3);
+                face(a + 1, a + 2, a + 3);
+                face(a + 2, a, a + 3);
+                break;
+            case Shape::kDownward:
+                face(a, a + 1, a + 2);
+                face(a, a + 2, a > 0 ? a - 1 : a + 3);
+                break;
+        }
+    }
+    for (Face& f : m.faces) {
+        f.setSmGroup(static_cast<DWORD>(small(rng)));
+        f.setMatID(static_cast<MtlID>(small(rng) * 9000));
+        f.setEdgeVisFlags(small(rng) & 1, small(rng) & 2, small(rng) & 4);
+    }
+    const int nv = m.getNumVerts(), nf = m.getNumFaces();
+    m.vertSel.SetSize(nv);
+    m.faceSel.SetSize(nf);
+    m.edgeSel.SetSize(3 * nf);
+    for (int v = 0; v < nv; ++v) m.vertSel.Set(v, small(rng) < 2);
+    if (maps) {
+        m.setNumMaps(3, true);
+        m.setMapSupport(2);
+        m.setNumMapVerts(2, 40);
+        for (int f = 0; f < nf; ++f) {
+            m.mapFaces(2)[f].setTVerts(static_cast<DWORD>(small(rng) * 5),
+                                       static_cast<DWORD>(small(rng) * 5 + 1),
+                                       static_cast<DWORD>(small(rng) * 5 + 2));
+        }
+    }
+    return m;
+}
+
+// Floors of boards: the quads written eight sides at once and the copies numbered by one shift
+// where the caps fill their span, and every way out of either (another shape next to the
+// quads, a gap in the span, a selection with holes, a face that reaches back) taken by the
+// edge by edge writing or the table of copies, all bit for bit as the plain extrusion.
+TEST(ExtrudeFaces, FloorsOfBoardsAgreeWithAPlainExtrusion) {
+    const std::vector<Board> quads(7, Board{Shape::kQuad, 0});
+    const auto with = [&](std::size_t at, Board b) {
+        std::vector<Board> boards = quads;
+        boards[at] = b;
+        return boards;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Board> boards;
+        int selectEvery;  // every how many faces are selected (1 for all)
+        bool maps;
+    };
+    const Case cases[] = {
+        {"quads", quads, 1, false},
+        {"quads, a map channel", quads, 1, true},
+        {"one quad", {{Shape::kQuad, 0}}, 1, true},
+        {"quads after unused vertices", with(0, {Shape::kQuad, 3}), 1, false},
+        {"a gap in the middle", with(3, {Shape::kQuad, 1}), 1, true},
+        {"a gap before the last", with(6, {Shape::kQuad, 2}), 1, false},
+        {"a turned quad", with(2, {Shape::kTurnedQuad, 0}), 1, true},
+        {"a turned quad first", with(0, {Shape::kTurnedQuad, 0}), 1, false},
+        {"a quad split the other way", with(4, {Shape::kOtherSplit, 0}), 1, false},
+        {"a triangle first", with(0, {Shape::kTriangle, 0}), 1, true},
+        {"a triangle last", with(6, {Shape::kTriangle, 0}), 1, false},
+        {"a quad and a third face", with(3, {Shape::kQuadAndMore, 0}), 1, true},
+        {"a fan", with(5, {Shape::kFan, 0}), 1, false},
+        {"a fan with a gap", with(5, {Shape::kFan, 4}), 1, false},
+        {"a face reaching back", with(4, {Shape::kDownward, 0}), 1, true},
+        {"a quad on the board before's last vertex", with(3, {Shape::kSharesLast, 0}), 1, true},
+        {"a quad on a quad's last vertex, last", with(6, {Shape::kSharesLast, 0}), 1, false},
+        {"a quad on the board before's last edge", with(2, {Shape::kSharesEdge, 0}), 1, true},
+        {"a board with a vertex inside", with(3, {Shape::kHub, 0}), 1, true},
+        {"a quad on a triangle's last vertex",
+         {{Shape::kQuad, 0}, {Shape::kTriangle, 0}, {Shape::kSharesLast, 0}, {Shape::kQuad, 0}},
+         1,
+         false},
+        {"every other face", quads, 2, true},
+        {"every third face", quads, 3, false},
+        {"every fourth face", quads, 4, false},
+        {"every other face of mixed boards",
+         {{Shape::kTriangle, 0}, {Shape::kQuad, 0}, {Shape::kFan, 1}, {Shape::kQuad, 0}},
+         2,
+         true},
+    };
+    std::mt19937 rng(18);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Mesh start = BoardsMesh(rng, c.boards, c.maps);
+        BitArray set(start.getNumFaces());
+        for (int f = 0; f < start.getNumFaces(); f += c.selectEvery) set.Set(f);
+        Mesh got = start, want = start;
+        ExpectTwoExtrusionsAgree(got, want, set);
+    }
+}
+
+// The boundary found for the set: the quads' edges known at a glance, a run of other faces
+// compared face by face and a set whose faces reach back into earlier runs walked around each
+// vertex, all giving the edges the plain definition gives.
+TEST(ExtrudeFaces, BoundaryOfBoardsAgreesWithThePlainDefinition) {
+    const std::vector<std::vector<Board>> floors = {
+        {{Shape::kQuad, 0}, {Shape::kQuad, 0}},
+        {{Shape::kQuad, 0}, {Shape::kQuadAndMore, 0}, {Shape::kQuad, 2}},
+        {{Shape::kTurnedQuad, 0}, {Shape::kOtherSplit, 1}, {Shape::kFan, 0}},
+        {{Shape::kQuad, 0}, {Shape::kDownward, 0}, {Shape::kQuad, 0}},
+        {{Shape::kQuad, 0}, {Shape::kSharesLast, 0}, {Shape::kQuad, 0}},
+        {{Shape::kQuad, 0}, {Shape::kSharesEdge, 0}, {Shape::kQuad, 0}},
+    };
+    // Whether the faces fall into runs on vertices of their own (else they are walked around
+    // each vertex): a quad with a third face on its vertices is one run of three faces, and a
+    // quad on a vertex or an edge of the board before makes one run with it.
+    const bool runs[] = {true, true, true, false, true, true};
+    std::mt19937 rng(7);
+    for (std::size_t i = 0; i < floors.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Mesh m = BoardsMesh(rng, floors[i], false);
+        std::vector<int> all(static_cast<std::size_t>(m.getNumFaces()));
+        for (std::size_t f = 0; f < all.size(); ++f) all[f] = static_cast<int>(f);
+        const std::vector<unsigned char> edges = mesh_topology::BoundaryEdges(m, all);
+        ASSERT_EQ(edges.size(), all.size());
+        std::vector<unsigned char> runEdges(all.size());
+        mesh_topology::SetLayout layout;
+        EXPECT_EQ(mesh_topology::BoundaryEdgesOfShortRuns(m, all, runEdges.data(), layout),
+                  runs[i]);
+        for (std::size_t f = 0; f < all.size(); ++f) {
+            const Face& face = m.faces[f];
+            unsigned want = 0;
+            for (int e = 0; e < 3; ++e) {
+                const DWORD a = face.v[e], b = face.v[(e + 1) % 3];
+                bool shared = false;
+                for (std::size_t g = 0; g < all.size(); ++g) {
+                    const Face& other = m.faces[g];
+                    const auto uses = [&](DWORD v) {
+                        return other.v[0] == v || other.v[1] == v || other.v[2] == v;
+                    };
+                    shared |= g != f && uses(a) && uses(b);
+                }
+                if (a != b && !shared) want |= 1u << e;
+            }
+            EXPECT_EQ(edges[f], want) << "face " << f;
+        }
+    }
 }
 
 TEST(ExtrudeFaces, AgreesWithAPlainExtrusionBitForBit) {
@@ -408,3 +644,120 @@ TEST(Bevel, MovesAddInTheOrderTheyWereMade) {
 }
 
 }  // namespace
+
+// An extrusion of boards whose every corner is on the boundary, which shows every vertex used,
+// lets DeleteIsoVerts skip its look; whatever the floor, DeleteIsoVerts must give what its full
+// look gives (the same mesh with the knowledge dropped).
+TEST(ExtrudeFaces, DeleteIsoVertsAfterExtrusionsAsWithAFullLook) {
+    const std::vector<Board> quads(5, Board{Shape::kQuad, 0});
+    struct Case {
+        const char* name;
+        std::vector<Board> boards;
+        int selectEveryBoard;  // every how many boards are selected
+        bool createLoose;      // the first extrusion's edit also creates a vertex no face uses
+        bool addBefore;        // a vertex after the boards' own, which no face uses
+        bool addAfter;         // a vertex added after the extrusions, without a word
+        bool known;            // every vertex known used after the two extrusions
+    };
+    const std::vector<Board> lone = {{Shape::kQuad, 1}, {Shape::kQuad, 0}};
+    const std::vector<Board> apart = {{Shape::kQuad, 0}, {Shape::kQuad, 2}};
+    const std::vector<Board> mixed = {{Shape::kQuad, 0}, {Shape::kTriangle, 0}, {Shape::kQuad, 0}};
+    const std::vector<Board> fan = {{Shape::kQuad, 0}, {Shape::kFan, 0}, {Shape::kQuad, 0}};
+    const std::vector<Board> hub = {{Shape::kQuad, 0}, {Shape::kHub, 0}, {Shape::kQuad, 0}};
+    const Case cases[] = {
+        {"quads", quads, 1, false, false, false, true},
+        {"a vertex before the quads", lone, 1, false, false, false, false},
+        {"a vertex between the quads", apart, 1, false, false, false, false},
+        {"a vertex after the quads", quads, 1, false, true, false, false},
+        {"every other board", quads, 2, false, false, false, false},
+        {"a created vertex", quads, 1, true, false, false, false},
+        {"a vertex added afterwards", quads, 1, false, false, true, false},
+        {"a triangle among the quads", mixed, 1, false, false, false, true},
+        {"a fan among the quads", fan, 1, false, false, false, true},
+        {"a vertex inside a board", hub, 1, false, false, false, false},
+    };
+    std::mt19937 rng(9);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh m = BoardsMesh(rng, c.boards, false);
+        if (c.addBefore) m.setNumVerts(m.getNumVerts() + 1, true);
+        BitArray set(m.getNumFaces());
+        for (int f = 0; f < m.getNumFaces(); ++f) set.Set(f, (f / 2) % c.selectEveryBoard == 0);
+        for (int round = 0; round < 2; ++round) {
+            MeshDelta d(m);
+            d.ExtrudeFaces(m, set);
+            if (round == 0 && c.createLoose) {
+                const Point3 p(1.0f, 2.0f, 3.0f);
+                d.VCreate(&p);
+            }
+            d.Apply(m);
+            set = m.FaceSel();
+            // A bevel between the extrusions moves vertices only.
+            MeshDelta bevel(m);
+            Tab<Point3> up;
+            up.SetCount(m.getNumVerts());
+            for (int v = 0; v < up.Count(); ++v) up[v] = Point3(0.0f, 0.0f, 1.0f);
+            BitArray moved(m.getNumVerts());
+            moved.SetAll();
+            bevel.Bevel(m, moved, 0.0f, nullptr, 0.5f, &up);
+            bevel.Apply(m);
+        }
+        if (c.addAfter) m.verts.emplace_back(4.0f, 5.0f, 6.0f);
+        EXPECT_EQ(m.EveryVertexKnownUsed(), c.known);
+        Mesh full = m;
+        full.InvalidateTopologyCache();
+        m.DeleteIsoVerts();
+        full.DeleteIsoVerts();
+        EXPECT_EQ(m.verts, full.verts);
+        ASSERT_EQ(m.faces.size(), full.faces.size());
+        EXPECT_EQ(std::memcmp(m.faces.data(), full.faces.data(), m.faces.size() * sizeof(Face)), 0);
+        EXPECT_TRUE(m.vertSel == full.vertSel);
+    }
+}
+
+// A weld and an extrusion in one edit: the weld renumbers the faces' corners first and the caps
+// then move onto their copies (numbered by one shift when the caps fill their span, by the
+// table else); the welded vertex goes last, the copies after it moving down by one.
+TEST(ExtrudeFaces, WeldAndExtrusionInOneEdit) {
+    const std::vector<std::vector<Board>> floors = {
+        std::vector<Board>(4, Board{Shape::kQuad, 0}),
+        {{Shape::kQuad, 0}, {Shape::kQuad, 1}, {Shape::kTriangle, 0}},
+    };
+    std::mt19937 rng(4);
+    for (std::size_t i = 0; i < floors.size(); ++i) {
+        SCOPED_TRACE(i);
+        Mesh start = BoardsMesh(rng, floors[i], false);
+        // Two vertices that no face uses, near enough to weld.
+        const Point3 p(500.0f, 500.0f, 500.0f), q(500.001f, 500.0f, 500.0f);
+        start.verts.push_back(p);
+        start.verts.push_back(q);
+        start.vertSel.SetSize(start.getNumVerts(), 1);
+        start.vertSel.Set(start.getNumVerts() - 1);
+        const int nv = start.getNumVerts();
+        BitArray faces(start.getNumFaces());
+        faces.SetAll();
+        BitArray verts(nv);
+        verts.SetAll();
+
+        Mesh got = start;
+        MeshDelta d(got);
+        ASSERT_TRUE(d.WeldByThreshold(got, verts, 0.01f));
+        d.ExtrudeFaces(got, faces);
+        d.Apply(got);
+
+        Mesh want = start;
+        PlainExtrude(want, faces);
+        const std::size_t gone = static_cast<std::size_t>(nv - 1);
+        want.verts[gone - 1] = (p + q) / 2.0f;
+        want.verts.erase(want.verts.begin() + static_cast<std::ptrdiff_t>(gone));
+        for (Face& f : want.faces) {
+            for (DWORD& v : f.v) v -= v > gone ? 1u : 0u;
+        }
+        BitArray sel(want.getNumVerts());
+        for (int v = 0; v < want.getNumVerts(); ++v) {
+            sel.Set(v, want.vertSel[v < static_cast<int>(gone) ? v : v + 1]);
+        }
+        want.vertSel = sel;
+        ExpectSameMesh(got, want);
+    }
+}

@@ -244,10 +244,10 @@ TEST(Mesh, DeleteIsoVertsRenumbersFaces) {
     EXPECT_EQ(loose.VertSel().GetSize(), 0);
 }
 
-// Every corner of every face counts as a use, whatever the face count: one to five faces of
+// Every corner of every face counts as a use, whatever the face count: one to nine faces of
 // a fan, each corner in turn the only use of a vertex of its own.
 TEST(Mesh, DeleteIsoVertsSeesEveryCornerOfEveryFace) {
-    for (int faceCount = 1; faceCount <= 5; ++faceCount) {
+    for (int faceCount = 1; faceCount <= 9; ++faceCount) {
         for (int face = 0; face < faceCount; ++face) {
             for (int corner = 0; corner < 3; ++corner) {
                 // Faces (0, 1, 2) over vertices 0..2; the corner looked at gets vertex 3 alone.
