@@ -445,29 +445,8 @@ TEST(ExtrudeFaces, AgreesWithAPlainExtrusionBitForBit) {
         if (std::string(c.name) == "selection shorter than the faces") bits.resize(5);
         const BitArray set = FromBools(bits);
 
-        // Twice, like a thickness and then a chamfer: the second extrusion extrudes the first
-        // one's caps, as left selected.
         Mesh got = start, want = start;
-        BitArray gotSet = set, wantSet = set;
-        for (int round = 0; round < 2; ++round) {
-            SCOPED_TRACE(round);
-            MeshDelta d(got);
-            d.ExtrudeFaces(got, gotSet);
-            // The counts and created positions are readable before Apply.
-            Mesh preview = want;
-            PlainExtrude(preview, wantSet);
-            EXPECT_EQ(d.outVNum(), preview.getNumVerts());
-            EXPECT_EQ(d.outFNum(), preview.getNumFaces());
-            ASSERT_EQ(d.vClone.Count(), preview.getNumVerts() - want.getNumVerts());
-            for (int k = 0; k < d.vClone.Count(); ++k) {
-                EXPECT_EQ(d.vClone[k], preview.verts[want.verts.size() + k]);
-            }
-            d.Apply(got);
-            want = preview;
-            ExpectSameMesh(got, want);
-            gotSet = got.FaceSel();
-            wantSet = want.FaceSel();
-        }
+        ExpectTwoExtrusionsAgree(got, want, set);
 
         // A bevel of the last caps' vertices with directions shorter than the mesh.
         BitArray capVerts(got.getNumVerts());
