@@ -56,6 +56,11 @@ class MeshTempData {
         GatherSelected();
         return selectedNormals;
     }
+    // Whether every selected face's unit normal is (0, 0, 1), a zero of either sign in x and y.
+    bool SelectedFacesUp() {
+        GatherSelected();
+        return allUp;
+    }
     // The boundary edges of the selected faces (FaceSetBoundary::edges, one entry per entry of
     // SelectedFaces), found once for the outline directions and whatever follows them.
     const std::vector<unsigned char>& SelectedBoundary();
