@@ -397,8 +397,8 @@ bool FacesUp(const Point3& n) {
 // side is their difference). Every coordinate within 2^60, so that no product overflows; a
 // quad that is not surely kept is left to the face by face test.
 // everyDir: dirs has an entry for every vertex of the mesh, and so for every corner.
-bool LevelQuadKept(const Mesh& mesh, float outline, const Tab<Point3>& dirs, bool everyDir,
-                   DWORD a, DWORD b, DWORD c, DWORD d) {
+bool LevelQuadKept(const Mesh& mesh, float outline, const Tab<Point3>& dirs, bool everyDir, DWORD a,
+                   DWORD b, DWORD c, DWORD d) {
     if (!everyDir && std::max({a, b, c, d}) >= static_cast<DWORD>(dirs.Count())) return false;
     const Point3* p = mesh.verts.data();
     const Point3* dir = dirs.data();
