@@ -138,6 +138,7 @@ void MeshTempData::freeAll() {
     selectedNormals.clear();
     spanLow = 1;
     spanHigh = 0;
+    spanFound = false;
     gathered = false;
     allUp = false;
     boundary.reset();
@@ -159,15 +160,9 @@ void MeshTempData::GatherSelected() {
     selectedNormals.resize(count);
     const Point3* p = m.verts.data();
     const Face* faces = m.faces.data();
-    DWORD low = static_cast<DWORD>(m.verts.size()), high = 0;
     // Whether every normal so far is (0, 0, 1), its fourth lane 0.
     const F4 upward = {0.0f, 0.0f, 1.0f, 0.0f};
     bool up = true;
-    const auto span = [&low, &high](const Face& face) {
-        const DWORD a = face.v[0], b = face.v[1], c = face.v[2];
-        low = std::min(low, std::min(a, std::min(b, c)));
-        high = std::max(high, std::max(a, std::max(b, c)));
-    };
     // Four faces at a time, lane i the face k + i: UnitNormal's operations lane by lane.
     std::size_t k = 0;
     for (; k + 4 <= count; k += 4) {
@@ -190,10 +185,6 @@ void MeshTempData::GatherSelected() {
         Normalize(nx, ny, nz);
         StoreFour(selectedNormals.data() + k, nx, ny, nz);
         up &= AllLanes((nx == 0.0f) & (ny == 0.0f) & (nz == 1.0f));
-        span(f0);
-        span(f1);
-        span(f2);
-        span(f3);
     }
     for (; k < count; ++k) {
         const Face& face = faces[selectedFaces[k]];
@@ -201,9 +192,20 @@ void MeshTempData::GatherSelected() {
         const F4 n = UnitNormal(p[a], p[b], p[c]);
         StorePoint(selectedNormals[k], n);
         up &= AllLanes(n == upward);
-        span(face);
     }
     allUp = up;
+}
+
+void MeshTempData::FindSpan() {
+    if (spanFound) return;
+    spanFound = true;
+    const Face* faces = mesh->faces.data();
+    DWORD low = static_cast<DWORD>(mesh->verts.size()), high = 0;
+    for (int f : selectedFaces) {
+        const DWORD a = faces[f].v[0], b = faces[f].v[1], c = faces[f].v[2];
+        low = std::min(low, std::min(a, std::min(b, c)));
+        high = std::max(high, std::max(a, std::max(b, c)));
+    }
     if (low <= high) {
         spanLow = low;
         spanHigh = high;
@@ -256,6 +258,7 @@ Tab<Point3>* MeshTempData::FaceExtDir(int /*extrusionType*/) {
         dir[face.v[1]] += n;
         dir[face.v[2]] += n;
     }
+    FindSpan();
     // Only the span of vertices the selected faces use can hold a sum. A sum of no length
     // normalizes to +0 in each component, which is what it holds: sums that start at +0 never
     // reach -0. Four vertices at a time, the last few one by one.
@@ -279,7 +282,7 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
     outlineDir->SetCount(m.getNumVerts());
     Point3* dir = outlineDir->data();
     const std::vector<unsigned char>& edges = SelectedBoundary();
-    if (spanLow > spanHigh) return outlineDir.get();
+    if (selectedFaces.empty()) return outlineDir.get();
 
     // Per vertex of the span: the sum of the unit outward normals of its boundary edges,
     // gathered in dir itself, and how many of them run into it and out of it (counted up to 2).
@@ -299,6 +302,7 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
         // A zero-area face has no plane and no outward side.
         if (n == Point3::Origin) return;
         if (links.empty()) {
+            FindSpan();
             links.resize(static_cast<std::size_t>(spanHigh - spanLow) + 1);
             link = links.data() - spanLow;
         }
@@ -369,6 +373,7 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
             ++k;
         }
         if (!quads) {
+            FindSpan();
             std::fill(dir + spanLow, dir + spanHigh + 1, Point3::Origin);
             std::fill(links.begin(), links.end(), Links{});
         }
