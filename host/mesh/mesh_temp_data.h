@@ -79,9 +79,8 @@ class MeshTempData {
     std::vector<int> selectedFaces;
     std::vector<Point3> selectedNormals;
     // The least and the greatest vertex the selected faces use (low > high when none), valid
-    // once spanFound is true: an
-    // extrusion's caps use the copies at the end of the vertex list, and the loops over
-    // vertices visit only this span.
+    // once spanFound is true: an extrusion's caps use the copies at the end of the vertex
+    // list, and the loops over vertices visit only this span.
     DWORD spanLow = 1, spanHigh = 0;
     bool spanFound = false;
     bool gathered = false;
