@@ -4,43 +4,13 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
-#include <memory>
-#include <new>
 #include <stdexcept>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 class TabOutOfRangeException : public std::out_of_range {
   public:
     TabOutOfRangeException() : std::out_of_range("Tab index out of range") {}
-};
-
-// The allocator of Tab's storage: a plain value that growth adds without a value to copy is left
-// unwritten (Tab then zeroes the block at once), every other construction is std::allocator's.
-template <typename T>
-struct TabAllocator : std::allocator<T> {
-    using value_type = T;
-    template <typename U>
-    struct rebind {
-        using other = TabAllocator<U>;
-    };
-    TabAllocator() = default;
-    template <typename U>
-    TabAllocator(const TabAllocator<U>&) noexcept {}
-    template <typename U>
-    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
-        if constexpr (std::is_trivial_v<U>) {
-            ::new (static_cast<void*>(p)) U;
-        } else {
-            ::new (static_cast<void*>(p)) U();
-        }
-    }
-    template <typename U, typename... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
 };
 
 template <typename T>
@@ -87,17 +57,20 @@ class Tab {
     const T* data() const { return items.data(); }
 
   private:
-    // Grows a table of plain values to count entries, the new ones zero, as a value-initialising
-    // resize would (and with its capacity), but the new entries left unwritten by the growth and
-    // then cleared as one block: a resize writes a plain value of a few floats one entry at a
-    // time, several times slower than a block fill.
+    // Grows a table of plain values to count entries, the new ones zero, as resize would (and
+    // with its capacity), but copied from a block of zeros: resize writes a plain value of a
+    // few floats one entry at a time, several times slower than a block copy.
     void GrowZeroed(std::size_t count) {
-        const std::size_t old = items.size();
-        items.resize(count);
-        std::memset(static_cast<void*>(items.data() + old), 0, (count - old) * sizeof(T));
+        static constexpr std::size_t kChunk = 256;
+        static const T zeros[kChunk]{};
+        if (count > items.capacity()) items.reserve(std::max(count, 2 * items.size()));
+        while (items.size() < count) {
+            const std::size_t add = std::min(kChunk, count - items.size());
+            items.insert(items.end(), zeros, zeros + add);
+        }
     }
     void Check(long long i) const {
         if (i < 0 || i >= static_cast<long long>(items.size())) throw TabOutOfRangeException();
     }
-    std::vector<T, TabAllocator<T>> items;
+    std::vector<T> items;
 };
