@@ -160,40 +160,51 @@ void MeshTempData::GatherSelected() {
     selectedNormals.resize(count);
     const Point3* p = m.verts.data();
     const Face* faces = m.faces.data();
-    // Whether every normal so far is (0, 0, 1), its fourth lane 0.
+    // Whether every normal so far is (0, 0, 1), its fourth lane 0; per lane over the faces
+    // taken four at a time.
     const F4 upward = {0.0f, 0.0f, 1.0f, 0.0f};
     bool up = true;
-    // Four faces at a time, lane i the face k + i: UnitNormal's operations lane by lane.
-    std::size_t k = 0;
-    for (; k + 4 <= count; k += 4) {
-        const Face& f0 = faces[selectedFaces[k]];
-        const Face& f1 = faces[selectedFaces[k + 1]];
-        const Face& f2 = faces[selectedFaces[k + 2]];
-        const Face& f3 = faces[selectedFaces[k + 3]];
-        F4 corner[3][3];  // corner i's x, y and z
-        for (int i = 0; i < 3; ++i) {
-            Transpose(LoadPoint(p[f0.v[i]]), LoadPoint(p[f1.v[i]]), LoadPoint(p[f2.v[i]]),
-                      LoadPoint(p[f3.v[i]]), corner[i][0], corner[i][1], corner[i][2]);
+    I4 upLanes = {-1, -1, -1, -1};
+    const auto normals = [&](auto faceAt) {
+        // Four faces at a time, lane i the face k + i: UnitNormal's operations lane by lane.
+        std::size_t k = 0;
+        for (; k + 4 <= count; k += 4) {
+            const Face& f0 = faceAt(k);
+            const Face& f1 = faceAt(k + 1);
+            const Face& f2 = faceAt(k + 2);
+            const Face& f3 = faceAt(k + 3);
+            F4 corner[3][3];  // corner i's x, y and z
+            for (int i = 0; i < 3; ++i) {
+                Transpose(LoadPoint(p[f0.v[i]]), LoadPoint(p[f1.v[i]]), LoadPoint(p[f2.v[i]]),
+                          LoadPoint(p[f3.v[i]]), corner[i][0], corner[i][1], corner[i][2]);
+            }
+            const F4 ux = corner[1][0] - corner[0][0], uy = corner[1][1] - corner[0][1],
+                     uz = corner[1][2] - corner[0][2];
+            const F4 wx = corner[2][0] - corner[1][0], wy = corner[2][1] - corner[1][1],
+                     wz = corner[2][2] - corner[1][2];
+            F4 nx = uy * wz - uz * wy;
+            F4 ny = uz * wx - ux * wz;
+            F4 nz = ux * wy - uy * wx;
+            Normalize(nx, ny, nz);
+            StoreFour(selectedNormals.data() + k, nx, ny, nz);
+            upLanes &= (nx == 0.0f) & (ny == 0.0f) & (nz == 1.0f);
         }
-        const F4 ux = corner[1][0] - corner[0][0], uy = corner[1][1] - corner[0][1],
-                 uz = corner[1][2] - corner[0][2];
-        const F4 wx = corner[2][0] - corner[1][0], wy = corner[2][1] - corner[1][1],
-                 wz = corner[2][2] - corner[1][2];
-        F4 nx = uy * wz - uz * wy;
-        F4 ny = uz * wx - ux * wz;
-        F4 nz = ux * wy - uy * wx;
-        Normalize(nx, ny, nz);
-        StoreFour(selectedNormals.data() + k, nx, ny, nz);
-        up &= AllLanes((nx == 0.0f) & (ny == 0.0f) & (nz == 1.0f));
+        for (; k < count; ++k) {
+            const Face& face = faceAt(k);
+            const DWORD a = face.v[0], b = face.v[1], c = face.v[2];
+            const F4 n = UnitNormal(p[a], p[b], p[c]);
+            StorePoint(selectedNormals[k], n);
+            up &= AllLanes(n == upward);
+        }
+    };
+    // Selected faces that are the first count faces (the caps an extrusion leaves at the front)
+    // are read in place.
+    if (count == 0 || selectedFaces[count - 1] == static_cast<int>(count) - 1) {
+        normals([faces](std::size_t k) -> const Face& { return faces[k]; });
+    } else {
+        normals([this, faces](std::size_t k) -> const Face& { return faces[selectedFaces[k]]; });
     }
-    for (; k < count; ++k) {
-        const Face& face = faces[selectedFaces[k]];
-        const DWORD a = face.v[0], b = face.v[1], c = face.v[2];
-        const F4 n = UnitNormal(p[a], p[b], p[c]);
-        StorePoint(selectedNormals[k], n);
-        up &= AllLanes(n == upward);
-    }
-    allUp = up;
+    allUp = up && AllLanes(upLanes);
 }
 
 void MeshTempData::FindSpan() {
