@@ -243,22 +243,9 @@ Tab<Point3>* MeshTempData::FaceExtDir(int /*extrusionType*/) {
     const Face* faces = m.faces.data();
     if (allUp) {
         // Every sum is (0, 0, k) for the k selected faces at its vertex (a zero of either sign
-        // added to +0 leaves +0), which normalizes to (0, 0, 1). A face that starts on the
-        // first and the last corner of the face before it (the second half of a quad, or the
-        // next face of a fan) has only its last corner left to write.
-        const Point3 up(0.0f, 0.0f, 1.0f);
-        // No vertex has the index ~0 (the count is an int): the first face writes all three.
-        DWORD first = ~DWORD{0}, last = ~DWORD{0};
+        // added to +0 leaves +0), which normalizes to (0, 0, 1).
         for (int f : selectedFaces) {
-            const Face& face = faces[f];
-            const DWORD a = face.v[0], b = face.v[1], c = face.v[2];
-            if (a != first || b != last) {
-                dir[a] = up;
-                dir[b] = up;
-            }
-            dir[c] = up;
-            first = a;
-            last = c;
+            for (DWORD v : faces[f].v) dir[v] = Point3(0.0f, 0.0f, 1.0f);
         }
         return faceExtDir.get();
     }
