@@ -282,15 +282,17 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
     const std::vector<unsigned char>& edges = SelectedBoundary();
     if (selectedFaces.empty()) return outlineDir.get();
 
-    // Per vertex of the span: the sum of the unit outward normals of its boundary edges,
-    // gathered in dir itself, and how many of them run into it and out of it (counted up to 2).
-    // Made on the first face gathered so: a floor's boards go as quads, which need none.
+    // Per vertex: the sum of the unit outward normals of its boundary edges, gathered in dir
+    // itself, and how many of them run into it and out of it (counted up to 2). Made on the
+    // first face gathered so: a floor's boards go as quads, which need none. The least and the
+    // greatest vertex given a link bound the corner pass.
     struct Links {
         std::uint8_t ins = 0, outs = 0;
     };
     static_assert(sizeof(Links) == 2);
     std::vector<Links> links;
     Links* link = nullptr;
+    DWORD linkedLow = ~DWORD{0}, linkedHigh = 0;
     const Point3* p = m.verts.data();
     const Face* faces = m.faces.data();
     const auto gatherFace = [&](std::size_t k) {
@@ -300,11 +302,12 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
         // A zero-area face has no plane and no outward side.
         if (n == Point3::Origin) return;
         if (links.empty()) {
-            FindSpan();
-            links.resize(static_cast<std::size_t>(spanHigh - spanLow) + 1);
-            link = links.data() - spanLow;
+            links.resize(m.verts.size());
+            link = links.data();
         }
         const Face& face = faces[selectedFaces[k]];
+        linkedLow = std::min(linkedLow, std::min(face.v[0], std::min(face.v[1], face.v[2])));
+        linkedHigh = std::max(linkedHigh, std::max(face.v[0], std::max(face.v[1], face.v[2])));
         // Lane i holds the edge from corner i to corner i + 1 (lane 3 repeats lane 0); the
         // lanes of edges not on the boundary hold 0, so that they raise nothing.
         const I4 on = kEdgeLanes[bits & 7u];
@@ -410,8 +413,8 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
     // Four vertices at a time where all four are plain corners (one edge in, one out) with
     // room for their miters, as along the outline of a cap; the rest one by one.
     constexpr std::uint64_t kFourCorners = 0x0101010101010101u;
-    std::size_t v = spanLow;
-    const std::size_t end = static_cast<std::size_t>(spanHigh) + 1;
+    std::size_t v = linkedLow;
+    const std::size_t end = static_cast<std::size_t>(linkedHigh) + 1;
     for (; v + 4 <= end; v += 4) {
         std::uint64_t four;
         std::memcpy(&four, link + v, sizeof four);
