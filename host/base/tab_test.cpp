@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <type_traits>
+
 #include "host/geom/point3.h"
 
 namespace {
 
-// Growing after a shrink reuses storage that still holds the old entries: every new entry must
-// read as zero all the same, across more than one block of the zeros it is grown from.
+// Growing after a shrink reuses storage that still holds the old entries, and growth leaves a
+// plain value's new entries unwritten until the table clears them: every new entry must read as
+// zero all the same, within the capacity and past it.
 TEST(Tab, SetCountGivesZeroEntriesWhereverItGrows) {
     for (const int start : {0, 1, 5, 300}) {
         for (const int grown : {1, 4, 255, 256, 257, 700}) {
@@ -22,6 +26,28 @@ TEST(Tab, SetCountGivesZeroEntriesWhereverItGrows) {
                 EXPECT_EQ(tab[i], Point3::Origin) << start << " + " << grown << ": entry " << i;
             }
         }
+    }
+}
+
+// A value that is not plain is value-initialised on growth: its members without a default of
+// their own read zero, never what the storage held before a shrink.
+TEST(Tab, SetCountValueInitialisesValuesThatAreNotPlain) {
+    struct Named {
+        std::string name;
+        int mark;
+        int kept = 5;
+    };
+    static_assert(!std::is_trivial_v<Named>);
+    Tab<Named> tab;
+    tab.SetCount(4);
+    for (int i = 0; i < 4; ++i) tab[i] = Named{"old", -1, -1};
+    tab.SetCount(1);
+    tab.SetCount(4);
+    EXPECT_EQ(tab[0].mark, -1);
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(tab[i].name, "") << i;
+        EXPECT_EQ(tab[i].mark, 0) << i;
+        EXPECT_EQ(tab[i].kept, 5) << i;
     }
 }
 

@@ -138,6 +138,7 @@ void MeshTempData::freeAll() {
     selectedNormals.clear();
     spanLow = 1;
     spanHigh = 0;
+    spanFound = false;
     gathered = false;
     allUp = false;
     boundary.reset();
@@ -159,51 +160,63 @@ void MeshTempData::GatherSelected() {
     selectedNormals.resize(count);
     const Point3* p = m.verts.data();
     const Face* faces = m.faces.data();
-    DWORD low = static_cast<DWORD>(m.verts.size()), high = 0;
-    // Whether every normal so far is (0, 0, 1), its fourth lane 0.
+    // Whether every normal so far is (0, 0, 1), its fourth lane 0; per lane over the faces
+    // taken four at a time.
     const F4 upward = {0.0f, 0.0f, 1.0f, 0.0f};
     bool up = true;
-    const auto span = [&low, &high](const Face& face) {
-        const DWORD a = face.v[0], b = face.v[1], c = face.v[2];
+    I4 upLanes = {-1, -1, -1, -1};
+    const auto normals = [&](auto faceAt) {
+        // Four faces at a time, lane i the face k + i: UnitNormal's operations lane by lane.
+        std::size_t k = 0;
+        for (; k + 4 <= count; k += 4) {
+            const Face& f0 = faceAt(k);
+            const Face& f1 = faceAt(k + 1);
+            const Face& f2 = faceAt(k + 2);
+            const Face& f3 = faceAt(k + 3);
+            F4 corner[3][3];  // corner i's x, y and z
+            for (int i = 0; i < 3; ++i) {
+                Transpose(LoadPoint(p[f0.v[i]]), LoadPoint(p[f1.v[i]]), LoadPoint(p[f2.v[i]]),
+                          LoadPoint(p[f3.v[i]]), corner[i][0], corner[i][1], corner[i][2]);
+            }
+            const F4 ux = corner[1][0] - corner[0][0], uy = corner[1][1] - corner[0][1],
+                     uz = corner[1][2] - corner[0][2];
+            const F4 wx = corner[2][0] - corner[1][0], wy = corner[2][1] - corner[1][1],
+                     wz = corner[2][2] - corner[1][2];
+            F4 nx = uy * wz - uz * wy;
+            F4 ny = uz * wx - ux * wz;
+            F4 nz = ux * wy - uy * wx;
+            Normalize(nx, ny, nz);
+            StoreFour(selectedNormals.data() + k, nx, ny, nz);
+            upLanes &= (nx == 0.0f) & (ny == 0.0f) & (nz == 1.0f);
+        }
+        for (; k < count; ++k) {
+            const Face& face = faceAt(k);
+            const DWORD a = face.v[0], b = face.v[1], c = face.v[2];
+            const F4 n = UnitNormal(p[a], p[b], p[c]);
+            StorePoint(selectedNormals[k], n);
+            up &= AllLanes(n == upward);
+        }
+    };
+    // Selected faces that are the first count faces (the caps an extrusion leaves at the front)
+    // are read in place.
+    if (count == 0 || selectedFaces[count - 1] == static_cast<int>(count) - 1) {
+        normals([faces](std::size_t k) -> const Face& { return faces[k]; });
+    } else {
+        normals([this, faces](std::size_t k) -> const Face& { return faces[selectedFaces[k]]; });
+    }
+    allUp = up && AllLanes(upLanes);
+}
+
+void MeshTempData::FindSpan() {
+    if (spanFound) return;
+    spanFound = true;
+    const Face* faces = mesh->faces.data();
+    DWORD low = static_cast<DWORD>(mesh->verts.size()), high = 0;
+    for (int f : selectedFaces) {
+        const DWORD a = faces[f].v[0], b = faces[f].v[1], c = faces[f].v[2];
         low = std::min(low, std::min(a, std::min(b, c)));
         high = std::max(high, std::max(a, std::max(b, c)));
-    };
-    // Four faces at a time, lane i the face k + i: UnitNormal's operations lane by lane.
-    std::size_t k = 0;
-    for (; k + 4 <= count; k += 4) {
-        const Face& f0 = faces[selectedFaces[k]];
-        const Face& f1 = faces[selectedFaces[k + 1]];
-        const Face& f2 = faces[selectedFaces[k + 2]];
-        const Face& f3 = faces[selectedFaces[k + 3]];
-        F4 corner[3][3];  // corner i's x, y and z
-        for (int i = 0; i < 3; ++i) {
-            Transpose(LoadPoint(p[f0.v[i]]), LoadPoint(p[f1.v[i]]), LoadPoint(p[f2.v[i]]),
-                      LoadPoint(p[f3.v[i]]), corner[i][0], corner[i][1], corner[i][2]);
-        }
-        const F4 ux = corner[1][0] - corner[0][0], uy = corner[1][1] - corner[0][1],
-                 uz = corner[1][2] - corner[0][2];
-        const F4 wx = corner[2][0] - corner[1][0], wy = corner[2][1] - corner[1][1],
-                 wz = corner[2][2] - corner[1][2];
-        F4 nx = uy * wz - uz * wy;
-        F4 ny = uz * wx - ux * wz;
-        F4 nz = ux * wy - uy * wx;
-        Normalize(nx, ny, nz);
-        StoreFour(selectedNormals.data() + k, nx, ny, nz);
-        up &= AllLanes((nx == 0.0f) & (ny == 0.0f) & (nz == 1.0f));
-        span(f0);
-        span(f1);
-        span(f2);
-        span(f3);
     }
-    for (; k < count; ++k) {
-        const Face& face = faces[selectedFaces[k]];
-        const DWORD a = face.v[0], b = face.v[1], c = face.v[2];
-        const F4 n = UnitNormal(p[a], p[b], p[c]);
-        StorePoint(selectedNormals[k], n);
-        up &= AllLanes(n == upward);
-        span(face);
-    }
-    allUp = up;
     if (low <= high) {
         spanLow = low;
         spanHigh = high;
@@ -243,6 +256,7 @@ Tab<Point3>* MeshTempData::FaceExtDir(int /*extrusionType*/) {
         dir[face.v[1]] += n;
         dir[face.v[2]] += n;
     }
+    FindSpan();
     // Only the span of vertices the selected faces use can hold a sum. A sum of no length
     // normalizes to +0 in each component, which is what it holds: sums that start at +0 never
     // reach -0. Four vertices at a time, the last few one by one.
@@ -266,17 +280,19 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
     outlineDir->SetCount(m.getNumVerts());
     Point3* dir = outlineDir->data();
     const std::vector<unsigned char>& edges = SelectedBoundary();
-    if (spanLow > spanHigh) return outlineDir.get();
+    if (selectedFaces.empty()) return outlineDir.get();
 
-    // Per vertex of the span: the sum of the unit outward normals of its boundary edges,
-    // gathered in dir itself, and how many of them run into it and out of it (counted up to 2).
-    // Made on the first face gathered so: a floor's boards go as quads, which need none.
+    // Per vertex: the sum of the unit outward normals of its boundary edges, gathered in dir
+    // itself, and how many of them run into it and out of it (counted up to 2). Made on the
+    // first face gathered so: a floor's boards go as quads, which need none. The least and the
+    // greatest vertex given a link bound the corner pass.
     struct Links {
         std::uint8_t ins = 0, outs = 0;
     };
     static_assert(sizeof(Links) == 2);
     std::vector<Links> links;
     Links* link = nullptr;
+    DWORD linkedLow = ~DWORD{0}, linkedHigh = 0;
     const Point3* p = m.verts.data();
     const Face* faces = m.faces.data();
     const auto gatherFace = [&](std::size_t k) {
@@ -286,10 +302,12 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
         // A zero-area face has no plane and no outward side.
         if (n == Point3::Origin) return;
         if (links.empty()) {
-            links.resize(static_cast<std::size_t>(spanHigh - spanLow) + 1);
-            link = links.data() - spanLow;
+            links.resize(m.verts.size());
+            link = links.data();
         }
         const Face& face = faces[selectedFaces[k]];
+        linkedLow = std::min(linkedLow, std::min(face.v[0], std::min(face.v[1], face.v[2])));
+        linkedHigh = std::max(linkedHigh, std::max(face.v[0], std::max(face.v[1], face.v[2])));
         // Lane i holds the edge from corner i to corner i + 1 (lane 3 repeats lane 0); the
         // lanes of edges not on the boundary hold 0, so that they raise nothing.
         const I4 on = kEdgeLanes[bits & 7u];
@@ -356,6 +374,7 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
             ++k;
         }
         if (!quads) {
+            FindSpan();
             std::fill(dir + spanLow, dir + spanHigh + 1, Point3::Origin);
             std::fill(links.begin(), links.end(), Links{});
         }
@@ -394,8 +413,8 @@ Tab<Point3>* MeshTempData::OutlineDir(int /*extrusionType*/) {
     // Four vertices at a time where all four are plain corners (one edge in, one out) with
     // room for their miters, as along the outline of a cap; the rest one by one.
     constexpr std::uint64_t kFourCorners = 0x0101010101010101u;
-    std::size_t v = spanLow;
-    const std::size_t end = static_cast<std::size_t>(spanHigh) + 1;
+    std::size_t v = linkedLow;
+    const std::size_t end = static_cast<std::size_t>(linkedHigh) + 1;
     for (; v + 4 <= end; v += 4) {
         std::uint64_t four;
         std::memcpy(&four, link + v, sizeof four);

@@ -56,14 +56,21 @@ class MeshTempData {
         GatherSelected();
         return selectedNormals;
     }
+    // Whether every selected face's unit normal is (0, 0, 1), a zero of either sign in x and y.
+    bool SelectedFacesUp() {
+        GatherSelected();
+        return allUp;
+    }
     // The boundary edges of the selected faces (FaceSetBoundary::edges, one entry per entry of
     // SelectedFaces), found once for the outline directions and whatever follows them.
     const std::vector<unsigned char>& SelectedBoundary();
 
   private:
-    // Gathers the selected faces, their unit normals and the span of the vertices they use,
-    // once for both tables.
+    // Gathers the selected faces and their unit normals, once for both tables.
     void GatherSelected();
+    // Finds the span of the vertices the selected faces use, once, where a table needs it (the
+    // caps' short forms do not); after GatherSelected, with a mesh.
+    void FindSpan();
 
     Mesh* mesh;
     std::unique_ptr<Tab<Point3>> faceExtDir;
@@ -71,10 +78,11 @@ class MeshTempData {
     // The selected faces in index order and their unit normals; valid while gathered is true.
     std::vector<int> selectedFaces;
     std::vector<Point3> selectedNormals;
-    // The least and the greatest vertex the selected faces use (low > high when none): an
-    // extrusion's caps use the copies at the end of the vertex list, and the loops over
-    // vertices visit only this span.
+    // The least and the greatest vertex the selected faces use (low > high when none), valid
+    // once spanFound is true: an extrusion's caps use the copies at the end of the vertex
+    // list, and the loops over vertices visit only this span.
     DWORD spanLow = 1, spanHigh = 0;
+    bool spanFound = false;
     bool gathered = false;
     // Whether every selected face's unit normal is (0, 0, 1) (a zero of either sign in x and
     // y), as a floor's caps lie: the tables then have shorter forms.

@@ -396,9 +396,10 @@ bool FacesUp(const Point3& n) {
 // least height with the longest side bounded by the sum of its two sides' |x| + |y| (the third
 // side is their difference). Every coordinate within 2^60, so that no product overflows; a
 // quad that is not surely kept is left to the face by face test.
-bool LevelQuadKept(const Mesh& mesh, float outline, const Tab<Point3>& dirs, DWORD a, DWORD b,
-                   DWORD c, DWORD d) {
-    if (std::max({a, b, c, d}) >= static_cast<DWORD>(dirs.Count())) return false;
+// everyDir: dirs has an entry for every vertex of the mesh, and so for every corner.
+bool LevelQuadKept(const Mesh& mesh, float outline, const Tab<Point3>& dirs, bool everyDir, DWORD a,
+                   DWORD b, DWORD c, DWORD d) {
+    if (!everyDir && std::max({a, b, c, d}) >= static_cast<DWORD>(dirs.Count())) return false;
     const Point3* p = mesh.verts.data();
     const Point3* dir = dirs.data();
     F4 x, y, z, dx, dy, dz;
@@ -519,10 +520,11 @@ void ApplyShares(const Mesh& mesh, const OutlineMoves& moves, Tab<Point3>& dirs)
 bool InsetToLimit(float outline) { return outline < 0.0f && std::isfinite(outline); }
 
 // LimitOutlineDirs over the selected faces of the mesh, their unit normals (as
-// Mesh::FaceNormal gives them) and their boundary edges (as FaceSetBoundary::edges).
+// Mesh::FaceNormal gives them) and their boundary edges (as FaceSetBoundary::edges). allUp:
+// every normal is known to be (0, 0, 1) (FacesUp), as MeshTempData finds while gathering them.
 void LimitOverSelected(const Mesh& mesh, const std::vector<int>& selected,
                        const std::vector<Point3>& normals,
-                       const std::vector<unsigned char>& boundary, float outline,
+                       const std::vector<unsigned char>& boundary, bool allUp, float outline,
                        Tab<Point3>& dirs) {
     // A face that keeps its side with every full move, among faces that all do, is never
     // touched by the search; only the groups of faces joined by shared vertices to one that may
@@ -531,13 +533,14 @@ void LimitOverSelected(const Mesh& mesh, const std::vector<int>& selected,
     // A floor's boards, level caps of two faces each, are screened two faces at a time.
     std::vector<char> search;
     const Face* faces = mesh.faces.data();
+    const bool everyDir = mesh.verts.size() <= static_cast<std::size_t>(dirs.Count());
     for (std::size_t k = 0; k < selected.size();) {
         if (k + 1 < selected.size() && boundary[k] == 3u && boundary[k + 1] == 6u &&
-            FacesUp(normals[k]) && FacesUp(normals[k + 1])) {
+            (allUp || (FacesUp(normals[k]) && FacesUp(normals[k + 1])))) {
             const Face& first = faces[selected[k]];
             const Face& second = faces[selected[k + 1]];
             if (second.v[0] == first.v[0] && second.v[1] == first.v[2] &&
-                LevelQuadKept(mesh, outline, dirs, first.v[0], first.v[1], first.v[2],
+                LevelQuadKept(mesh, outline, dirs, everyDir, first.v[0], first.v[1], first.v[2],
                               second.v[2])) {
                 k += 2;
                 continue;
@@ -565,13 +568,14 @@ void LimitOutlineDirs(const Mesh& mesh, float outline, Tab<Point3>& dirs) {
     std::vector<Point3> normals(selected.size());
     for (std::size_t k = 0; k < selected.size(); ++k)
         normals[k] = mesh.FaceNormal(selected[k], true);
-    LimitOverSelected(mesh, selected, normals, SelectedBoundary(mesh, selected), outline, dirs);
+    LimitOverSelected(mesh, selected, normals, SelectedBoundary(mesh, selected), false, outline,
+                      dirs);
 }
 
 void LimitOutlineDirs(MeshTempData& temp, float outline, Tab<Point3>& dirs) {
     if (!InsetToLimit(outline) || !temp.GetMesh()) return;
     LimitOverSelected(*temp.GetMesh(), temp.SelectedFaces(), temp.SelectedNormals(),
-                      temp.SelectedBoundary(), outline, dirs);
+                      temp.SelectedBoundary(), temp.SelectedFacesUp(), outline, dirs);
 }
 
 void LimitOutlineDirsOverEveryFace(const Mesh& mesh, float outline, Tab<Point3>& dirs) {
