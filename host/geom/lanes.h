@@ -105,6 +105,18 @@ inline void StoreFour(Point3* p, F4 x, F4 y, F4 z) {
 #endif
 }
 
+// Four points, each in the first three lanes of a vector (as LoadPoint gives them), as their
+// x, y and z in four lanes.
+inline void Transpose(F4 p0, F4 p1, F4 p2, F4 p3, F4& x, F4& y, F4& z) {
+    const F4 xy01 = __builtin_shufflevector(p0, p1, 0, 4, 1, 5);  // x0 x1 y0 y1
+    const F4 xy23 = __builtin_shufflevector(p2, p3, 0, 4, 1, 5);  // x2 x3 y2 y3
+    const F4 z01 = __builtin_shufflevector(p0, p1, 2, 6, 3, 7);   // z0 z1 0 0
+    const F4 z23 = __builtin_shufflevector(p2, p3, 2, 6, 3, 7);   // z2 z3 0 0
+    x = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
+    y = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
+    z = __builtin_shufflevector(z01, z23, 0, 1, 4, 5);
+}
+
 // Whether every lane of a comparison holds.
 inline bool AllLanes(I4 mask) {
 #if defined(__SSE2__)

@@ -356,17 +356,6 @@ bool KeptWithFullMoves(const Mesh& mesh, float outline, const Tab<Point3>& dirs,
     return true;
 }
 
-// Four points, each in the first three lanes of a vector, as their x, y and z in four lanes.
-void Transpose(F4 p0, F4 p1, F4 p2, F4 p3, F4& x, F4& y, F4& z) {
-    const F4 xy01 = __builtin_shufflevector(p0, p1, 0, 4, 1, 5);  // x0 x1 y0 y1
-    const F4 xy23 = __builtin_shufflevector(p2, p3, 0, 4, 1, 5);  // x2 x3 y2 y3
-    const F4 z01 = __builtin_shufflevector(p0, p1, 2, 6, 3, 7);   // z0 z1 0 0
-    const F4 z23 = __builtin_shufflevector(p2, p3, 2, 6, 3, 7);   // z2 z3 0 0
-    x = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
-    y = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
-    z = __builtin_shufflevector(z01, z23, 0, 1, 4, 5);
-}
-
 F4 Max(F4 a, F4 b) { return a > b ? a : b; }
 
 // Twice the area p - q of a triangle, from the products p and q of its sides' coordinates in
