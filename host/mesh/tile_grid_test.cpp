@@ -10,19 +10,28 @@
 namespace meshbool {
 namespace {
 
-// Whatever rectangle is asked about, a rectangle called inside has every point inside the
-// loops and one called outside has none; and over a few tiles both answers come up.
-TEST(TileGrid, InsideAndOutsideAreNeverWrong) {
-    // An L with a square hole, counter-clockwise outside, clockwise hole.
-    const Paths loops = {
+// An L with a square hole, counter-clockwise outside, clockwise hole.
+Paths LWithHole() {
+    return {
         {IntPoint(0, 0), IntPoint(400, 0), IntPoint(400, 200), IntPoint(200, 200),
          IntPoint(200, 400), IntPoint(0, 400)},
         {IntPoint(50, 50), IntPoint(50, 120), IntPoint(120, 120), IntPoint(120, 50)},
     };
+}
+
+GridRect BoundsOf(const Paths& loops) {
     GridRect bounds;
     for (const Path& loop : loops) {
         for (const IntPoint& p : loop) bounds.Add(p);
     }
+    return bounds;
+}
+
+// Whatever rectangle is asked about, a rectangle called inside has every point inside the
+// loops and one called outside has none; and over a few tiles both answers come up.
+TEST(TileGrid, InsideAndOutsideAreNeverWrong) {
+    const Paths loops = LWithHole();
+    const GridRect bounds = BoundsOf(loops);
     std::mt19937 rng(3);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (const cInt tile : {cInt{7}, cInt{25}, cInt{64}}) {
@@ -53,15 +62,8 @@ TEST(TileGrid, InsideAndOutsideAreNeverWrong) {
 // grid: over rectangles reaching past each side of the grid, ending on its first and last units,
 // and inside it, at tile sizes that fit the grid evenly or not.
 TEST(TileGrid, ARectangleAnswersForTheTilesItCovers) {
-    const Paths loops = {
-        {IntPoint(0, 0), IntPoint(400, 0), IntPoint(400, 200), IntPoint(200, 200),
-         IntPoint(200, 400), IntPoint(0, 400)},
-        {IntPoint(50, 50), IntPoint(50, 120), IntPoint(120, 120), IntPoint(120, 50)},
-    };
-    GridRect bounds;
-    for (const Path& loop : loops) {
-        for (const IntPoint& p : loop) bounds.Add(p);
-    }
+    const Paths loops = LWithHole();
+    const GridRect bounds = BoundsOf(loops);
     std::mt19937 rng(5);
     for (const cInt tile : {cInt{1}, cInt{9}, cInt{50}, cInt{401}}) {
         const TileGrid grid(loops, bounds, tile);
