@@ -133,6 +133,21 @@ void ExpectSameMesh(const Mesh& got, const Mesh& want) {
     }
 }
 
+// Random smoothing groups, material ids and edge flags on every face; selections sized to the
+// mesh, with random vertices selected.
+void RandomAttributes(Mesh& m, std::mt19937& rng, std::uniform_int_distribution<int>& small) {
+    for (Face& f : m.faces) {
+        f.setSmGroup(static_cast<DWORD>(small(rng)));
+        f.setMatID(static_cast<MtlID>(small(rng) * 9000));
+        f.setEdgeVisFlags(small(rng) & 1, small(rng) & 2, small(rng) & 4);
+    }
+    const int nv = m.getNumVerts(), nf = m.getNumFaces();
+    m.vertSel.SetSize(nv);
+    m.faceSel.SetSize(nf);
+    m.edgeSel.SetSize(3 * nf);
+    for (int v = 0; v < nv; ++v) m.vertSel.Set(v, small(rng) < 2);
+}
+
 // A strip of quads along x (neighbours share an edge), a few lone boards, a collapsed face
 // and a face whose corners run the other way; random attributes, selections and map faces.
 Mesh MixedMesh(std::mt19937& rng, int strip, int lone, bool maps) {
@@ -159,16 +174,8 @@ Mesh MixedMesh(std::mt19937& rng, int strip, int lone, bool maps) {
     m.faces.emplace_back().setVerts(0, 1, 2);
     // An unused vertex in the middle of the range.
     m.verts.emplace_back(coord(rng), coord(rng), coord(rng));
-    for (Face& f : m.faces) {
-        f.setSmGroup(static_cast<DWORD>(small(rng)));
-        f.setMatID(static_cast<MtlID>(small(rng) * 9000));
-        f.setEdgeVisFlags(small(rng) & 1, small(rng) & 2, small(rng) & 4);
-    }
-    const int nv = m.getNumVerts(), nf = m.getNumFaces();
-    m.vertSel.SetSize(nv);
-    m.faceSel.SetSize(nf);
-    m.edgeSel.SetSize(3 * nf);
-    for (int v = 0; v < nv; ++v) m.vertSel.Set(v, small(rng) < 2);
+    RandomAttributes(m, rng, small);
+    const int nf = m.getNumFaces();
     for (int e = 0; e < 3 * nf; ++e) m.edgeSel.Set(e, small(rng) < 3);
     if (maps) {
         m.setNumMaps(4, true);
@@ -289,16 +296,8 @@ Mesh BoardsMesh(std::mt19937& rng, const std::vector<Board>& boards, bool maps) 
                 break;
         }
     }
-    for (Face& f : m.faces) {
-        f.setSmGroup(static_cast<DWORD>(small(rng)));
-        f.setMatID(static_cast<MtlID>(small(rng) * 9000));
-        f.setEdgeVisFlags(small(rng) & 1, small(rng) & 2, small(rng) & 4);
-    }
-    const int nv = m.getNumVerts(), nf = m.getNumFaces();
-    m.vertSel.SetSize(nv);
-    m.faceSel.SetSize(nf);
-    m.edgeSel.SetSize(3 * nf);
-    for (int v = 0; v < nv; ++v) m.vertSel.Set(v, small(rng) < 2);
+    RandomAttributes(m, rng, small);
+    const int nf = m.getNumFaces();
     if (maps) {
         m.setNumMaps(3, true);
         m.setMapSupport(2);
