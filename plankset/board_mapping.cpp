@@ -53,6 +53,7 @@ struct MappingFrame {
     const Matrix3* directionBack;  // its inverse
     UVVert* mapVerts;              // null when the host gives no map-vertex array
     bool fourVertices;             // whether vertices may be taken four at a time
+    bool sections;                 // whether a board's runs in the three sections go together
 };
 
 // One board's values, read once for a run of its vertices.
@@ -706,19 +707,74 @@ __attribute__((noinline)) std::size_t MapQuads(Point3* verts, std::size_t j, std
     return j;
 }
 
-// Positions and maps every vertex by its owner, noting each group's lowest height in lowest;
-// returns whether some group's lowest height fell below 0. A board's vertices lie in runs, so
-// the board's values are read once per run, and its vertices are taken four at a time while the
-// run holds four. The steps that take part are template arguments, so that the loops hold only
-// their work; the pass is chosen once per call.
+// A finished floor holds its vertices in three sections of the same length (the outline's,
+// the extrusion's copies, the bevel's copies), each laid out board by board in the same order.
+// From the start, vertex j and its copies at j + s and j + 2s are taken together while all three
+// have the same owner, so that the board's values are read and spread to the lanes once for the
+// three: four at a time where each of the three runs holds four, else one at a time. Returns
+// where it stopped; below that, [0, j), [s, s + j) and [2s, 2s + j) are done. Every vertex is
+// positioned on its own and a group's lowest height is a minimum, so the order does not change
+// the result.
 template <bool kDirection, bool kRotation, bool kTilt, bool kOffsetU, bool kOffsetV>
-bool MapVertices(Point3* verts, std::size_t n, const std::uint32_t* owner,
-                 const unsigned char* state, const Boards& boards, const MappingFrame& frame,
-                 float* lowest) {
+__attribute__((noinline)) std::size_t MapSections(Point3* verts, std::size_t s,
+                                                  const std::uint32_t* owner,
+                                                  const unsigned char* state,
+                                                  const Boards& boardsIn,
+                                                  const MappingFrame& frameIn, float* lowest,
+                                                  bool& anyBelow) {
+    // Copies of the caller's, as in MapQuads.
+    const Boards boards = boardsIn;
+    const MappingFrame frame = frameIn;
+    const FrameLanes<kDirection> frameLanes(frame);
+    BoardReader<kRotation, kTilt, kOffsetU, kOffsetV> read(boards, state);
+    const std::size_t s2 = s + s;
+    std::size_t j = 0;
+    while (j < s) {
+        const std::uint32_t m = owner[j];
+        if (m == kNoGroup || owner[j + s] != m || owner[j + s2] != m) break;
+        const BoardRun board = read(m);
+        float low = 0.0f;
+        if (j + 4 <= s && FourOwnedBy(owner + j, m) && FourOwnedBy(owner + j + s, m) &&
+            FourOwnedBy(owner + j + s2, m)) {
+            const BoardLanes<kRotation, kTilt, kOffsetU, kOffsetV> lanes(board,
+                                                                         CentreLanes(boards, m));
+            for (std::size_t k = j; k <= j + s2; k += s) {
+                if (!MapFour<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(
+                        verts, k, board, lanes, frameLanes, frame, low)) {
+                    for (std::size_t i = k; i < k + 4; ++i) {
+                        MapOne<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(verts, i, board,
+                                                                                 frame, low);
+                    }
+                }
+            }
+            j += 4;
+        } else {
+            for (std::size_t k = j; k <= j + s2; k += s) {
+                MapOne<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(verts, k, board, frame,
+                                                                         low);
+            }
+            ++j;
+        }
+        // Lowered only below 0, as in MapQuads.
+        if (low < 0.0f && low < lowest[m]) {
+            lowest[m] = low;
+            anyBelow = true;
+        }
+    }
+    return j;
+}
+
+// Positions and maps the vertices from begin to end by their owners, noting each group's lowest
+// height in lowest and setting anyBelow when some group's lowest height fell below 0. A board's
+// vertices lie in runs, so the board's values are read once per run, and its vertices are taken
+// four at a time while the run holds four.
+template <bool kDirection, bool kRotation, bool kTilt, bool kOffsetU, bool kOffsetV>
+void MapRange(Point3* verts, std::size_t begin, std::size_t n, const std::uint32_t* owner,
+              const unsigned char* state, const Boards& boards, const MappingFrame& frame,
+              float* lowest, bool& anyBelow) {
     const FrameLanes<kDirection> frameLanes(frame);
     BoardReader<kRotation, kTilt, kOffsetU, kOffsetV> readBoard(boards, state);
-    bool anyBelow = false;
-    for (std::size_t j = 0; j < n;) {
+    for (std::size_t j = begin; j < n;) {
         if (frame.fourVertices) {
             j = MapQuads<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(
                 verts, j, n, owner, state, boards, frame, lowest, anyBelow);
@@ -752,6 +808,35 @@ bool MapVertices(Point3* verts, std::size_t n, const std::uint32_t* owner,
         if (low < lowest[m]) {
             lowest[m] = low;
             anyBelow = true;
+        }
+    }
+}
+
+// Positions and maps every vertex by its owner, noting each group's lowest height in lowest;
+// returns whether some group's lowest height fell below 0. The three sections' runs of a board
+// are taken together as far as they go, the rest run by run. The steps that take part are
+// template arguments, so that the loops hold only their work; the pass is chosen once per call.
+template <bool kDirection, bool kRotation, bool kTilt, bool kOffsetU, bool kOffsetV>
+bool MapVertices(Point3* verts, std::size_t n, const std::uint32_t* owner,
+                 const unsigned char* state, const Boards& boards, const MappingFrame& frame,
+                 float* lowest) {
+    bool anyBelow = false;
+    const std::size_t s = n / 3;
+    std::size_t done = 0;
+    if (frame.fourVertices && frame.sections && s != 0) {
+        done = MapSections<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(
+            verts, s, owner, state, boards, frame, lowest, anyBelow);
+    }
+    if (done == 0) {
+        MapRange<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(verts, 0, n, owner, state,
+                                                                   boards, frame, lowest, anyBelow);
+        return anyBelow;
+    }
+    for (std::size_t begin = 0; begin < 3 * s; begin += s) {
+        const std::size_t end = begin + s < 3 * s ? begin + s : n;
+        if (begin + done < end) {
+            MapRange<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(
+                verts, begin + done, end, owner, state, boards, frame, lowest, anyBelow);
         }
     }
     return anyBelow;
@@ -892,7 +977,8 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
                              directionRotation,
                              &directionBack,
                              mesh.mapVerts(channel),
-                             forms.fourVertices};
+                             forms.fourVertices,
+                             forms.boardSections};
     const Boards boards{centres.data(),     rotations.data(), tiltDirections.data(),
                         tiltAmounts.data(), tiltMins.data(),  tiltExtents.data(),
                         uOffsets.data(),    vOffsets.data()};
