@@ -265,10 +265,10 @@ struct BoardLanes {
 // the scalar steps' operations, so a position without a number raises what it would raise
 // there.
 template <bool kDirection, bool kRotation, bool kTilt, bool kOffsetU, bool kOffsetV>
-inline bool MapFour(Point3* verts, std::size_t j, const BoardRun& board,
-                    const BoardLanes<kRotation, kTilt, kOffsetU, kOffsetV>& lanes,
-                    const FrameLanes<kDirection>& frameLanes, const MappingFrame& frame,
-                    float& lowest) {
+__attribute__((always_inline)) inline bool MapFour(
+    Point3* verts, std::size_t j, const BoardRun& board,
+    const BoardLanes<kRotation, kTilt, kOffsetU, kOffsetV>& lanes,
+    const FrameLanes<kDirection>& frameLanes, const MappingFrame& frame, float& lowest) {
     // In the board's local frame: the direction undone, measured from its centre.
     Four p;
     Packed moved{};
@@ -715,13 +715,24 @@ __attribute__((noinline)) std::size_t MapQuads(Point3* verts, std::size_t j, std
 // where it stopped; below that, [0, j), [s, s + j) and [2s, 2s + j) are done. Every vertex is
 // positioned on its own and a group's lowest height is a minimum, so the order does not change
 // the result.
+// MapOne for count vertices from j on, step apart; returns the lowest height as lowered from
+// low. Kept out of MapSections' loop, which needs it rarely.
 template <bool kDirection, bool kRotation, bool kTilt, bool kOffsetU, bool kOffsetV>
-__attribute__((noinline)) std::size_t MapSections(Point3* verts, std::size_t s,
-                                                  const std::uint32_t* owner,
-                                                  const unsigned char* state,
-                                                  const Boards& boardsIn,
-                                                  const MappingFrame& frameIn, float* lowest,
-                                                  bool& anyBelow) {
+__attribute__((noinline)) float MapApart(Point3* verts, std::size_t j, std::size_t count,
+                                         std::size_t step,
+                                         BoardReader<kRotation, kTilt, kOffsetU, kOffsetV>& read,
+                                         std::uint32_t m, const MappingFrame& frame, float low) {
+    const BoardRun board = read(m);
+    for (std::size_t i = 0; i < count; ++i, j += step) {
+        MapOne<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(verts, j, board, frame, low);
+    }
+    return low;
+}
+
+template <bool kDirection, bool kRotation, bool kTilt, bool kOffsetU, bool kOffsetV>
+__attribute__((noinline)) std::size_t MapSections(
+    Point3* verts, std::size_t s, const std::uint32_t* owner, const unsigned char* state,
+    const Boards& boardsIn, const MappingFrame& frameIn, float* lowest, bool& anyBelow) {
     // Copies of the caller's, as in MapQuads.
     const Boards boards = boardsIn;
     const MappingFrame frame = frameIn;
@@ -738,21 +749,21 @@ __attribute__((noinline)) std::size_t MapSections(Point3* verts, std::size_t s,
             FourOwnedBy(owner + j + s2, m)) {
             const BoardLanes<kRotation, kTilt, kOffsetU, kOffsetV> lanes(board,
                                                                          CentreLanes(boards, m));
-            for (std::size_t k = j; k <= j + s2; k += s) {
+            // Four vertices that MapFour declines take MapOne one at a time.
+            const auto four = [&](std::size_t k) __attribute__((always_inline)) {
                 if (!MapFour<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(
                         verts, k, board, lanes, frameLanes, frame, low)) {
-                    for (std::size_t i = k; i < k + 4; ++i) {
-                        MapOne<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(verts, i, board,
-                                                                                 frame, low);
-                    }
+                    low = MapApart<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(
+                        verts, k, 4, 1, read, m, frame, low);
                 }
-            }
+            };
+            four(j);
+            four(j + s);
+            four(j + s2);
             j += 4;
         } else {
-            for (std::size_t k = j; k <= j + s2; k += s) {
-                MapOne<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(verts, k, board, frame,
-                                                                         low);
-            }
+            low = MapApart<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(verts, j, 3, s, read,
+                                                                             m, frame, low);
             ++j;
         }
         // Lowered only below 0, as in MapQuads.
