@@ -834,9 +834,13 @@ bool MapVertices(Point3* verts, std::size_t n, const std::uint32_t* owner,
     bool anyBelow = false;
     const std::size_t s = n / 3;
     std::size_t done = 0;
-    if (frame.fourVertices && frame.sections && s != 0) {
-        done = MapSections<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(
-            verts, s, owner, state, boards, frame, lowest, anyBelow);
+    // With the direction, the three runs' frames in the lanes outnumber the registers and the
+    // loop costs more than the board's values it saves: those go run by run.
+    if constexpr (!kDirection) {
+        if (frame.fourVertices && frame.sections && s != 0) {
+            done = MapSections<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(
+                verts, s, owner, state, boards, frame, lowest, anyBelow);
+        }
     }
     if (done == 0) {
         MapRange<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(verts, 0, n, owner, state,

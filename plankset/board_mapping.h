@@ -6,7 +6,7 @@
 // - a board's vertices taken four at a time in the lanes of one vector, when all four are
 //   finite and the tilt takes all or none of them (else one at a time); and within that, a
 //   board's runs in the mesh's three sections (the outline's and its two copies) taken together,
-//   its values read once for the three (else section by section).
+//   its values read once for the three (else section by section; always so with a direction).
 // Both are on; the tests switch them off to compare the results of the two forms.
 #pragma once
 
