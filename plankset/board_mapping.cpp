@@ -53,6 +53,7 @@ struct MappingFrame {
     const Matrix3* directionBack;  // its inverse
     UVVert* mapVerts;              // null when the host gives no map-vertex array
     bool fourVertices;             // whether vertices may be taken four at a time
+    bool sections;                 // whether a board's runs in the three sections go together
 };
 
 // One board's values, read once for a run of its vertices.
@@ -264,10 +265,10 @@ struct BoardLanes {
 // the scalar steps' operations, so a position without a number raises what it would raise
 // there.
 template <bool kDirection, bool kRotation, bool kTilt, bool kOffsetU, bool kOffsetV>
-inline bool MapFour(Point3* verts, std::size_t j, const BoardRun& board,
-                    const BoardLanes<kRotation, kTilt, kOffsetU, kOffsetV>& lanes,
-                    const FrameLanes<kDirection>& frameLanes, const MappingFrame& frame,
-                    float& lowest) {
+__attribute__((always_inline)) inline bool MapFour(
+    Point3* verts, std::size_t j, const BoardRun& board,
+    const BoardLanes<kRotation, kTilt, kOffsetU, kOffsetV>& lanes,
+    const FrameLanes<kDirection>& frameLanes, const MappingFrame& frame, float& lowest) {
     // In the board's local frame: the direction undone, measured from its centre.
     Four p;
     Packed moved{};
@@ -706,19 +707,85 @@ __attribute__((noinline)) std::size_t MapQuads(Point3* verts, std::size_t j, std
     return j;
 }
 
-// Positions and maps every vertex by its owner, noting each group's lowest height in lowest;
-// returns whether some group's lowest height fell below 0. A board's vertices lie in runs, so
-// the board's values are read once per run, and its vertices are taken four at a time while the
-// run holds four. The steps that take part are template arguments, so that the loops hold only
-// their work; the pass is chosen once per call.
+// A finished floor holds its vertices in three sections of the same length (the outline's,
+// the extrusion's copies, the bevel's copies), each laid out board by board in the same order.
+// From the start, vertex j and its copies at j + s and j + 2s are taken together while all three
+// have the same owner, so that the board's values are read and spread to the lanes once for the
+// three: four at a time where each of the three runs holds four, else one at a time. Returns
+// where it stopped; below that, [0, j), [s, s + j) and [2s, 2s + j) are done. Every vertex is
+// positioned on its own and a group's lowest height is a minimum, so the order does not change
+// the result.
+// MapOne for count vertices from j on, step apart; returns the lowest height as lowered from
+// low. Kept out of MapSections' loop, which needs it rarely.
 template <bool kDirection, bool kRotation, bool kTilt, bool kOffsetU, bool kOffsetV>
-bool MapVertices(Point3* verts, std::size_t n, const std::uint32_t* owner,
-                 const unsigned char* state, const Boards& boards, const MappingFrame& frame,
-                 float* lowest) {
+__attribute__((noinline)) float MapApart(Point3* verts, std::size_t j, std::size_t count,
+                                         std::size_t step,
+                                         BoardReader<kRotation, kTilt, kOffsetU, kOffsetV>& read,
+                                         std::uint32_t m, const MappingFrame& frame, float low) {
+    const BoardRun board = read(m);
+    for (std::size_t i = 0; i < count; ++i, j += step) {
+        MapOne<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(verts, j, board, frame, low);
+    }
+    return low;
+}
+
+template <bool kDirection, bool kRotation, bool kTilt, bool kOffsetU, bool kOffsetV>
+__attribute__((noinline)) std::size_t MapSections(
+    Point3* verts, std::size_t s, const std::uint32_t* owner, const unsigned char* state,
+    const Boards& boardsIn, const MappingFrame& frameIn, float* lowest, bool& anyBelow) {
+    // Copies of the caller's, as in MapQuads.
+    const Boards boards = boardsIn;
+    const MappingFrame frame = frameIn;
+    const FrameLanes<kDirection> frameLanes(frame);
+    BoardReader<kRotation, kTilt, kOffsetU, kOffsetV> read(boards, state);
+    const std::size_t s2 = s + s;
+    std::size_t j = 0;
+    while (j < s) {
+        const std::uint32_t m = owner[j];
+        if (m == kNoGroup || owner[j + s] != m || owner[j + s2] != m) break;
+        const BoardRun board = read(m);
+        float low = 0.0f;
+        if (j + 4 <= s && FourOwnedBy(owner + j, m) && FourOwnedBy(owner + j + s, m) &&
+            FourOwnedBy(owner + j + s2, m)) {
+            const BoardLanes<kRotation, kTilt, kOffsetU, kOffsetV> lanes(board,
+                                                                         CentreLanes(boards, m));
+            // Four vertices that MapFour declines take MapOne one at a time.
+            const auto four = [&](std::size_t k) __attribute__((always_inline)) {
+                if (!MapFour<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(
+                        verts, k, board, lanes, frameLanes, frame, low)) {
+                    low = MapApart<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(
+                        verts, k, 4, 1, read, m, frame, low);
+                }
+            };
+            four(j);
+            four(j + s);
+            four(j + s2);
+            j += 4;
+        } else {
+            low = MapApart<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(verts, j, 3, s, read,
+                                                                             m, frame, low);
+            ++j;
+        }
+        // Lowered only below 0, as in MapQuads.
+        if (low < 0.0f && low < lowest[m]) {
+            lowest[m] = low;
+            anyBelow = true;
+        }
+    }
+    return j;
+}
+
+// Positions and maps the vertices from begin to end by their owners, noting each group's lowest
+// height in lowest and setting anyBelow when some group's lowest height fell below 0. A board's
+// vertices lie in runs, so the board's values are read once per run, and its vertices are taken
+// four at a time while the run holds four.
+template <bool kDirection, bool kRotation, bool kTilt, bool kOffsetU, bool kOffsetV>
+void MapRange(Point3* verts, std::size_t begin, std::size_t n, const std::uint32_t* owner,
+              const unsigned char* state, const Boards& boards, const MappingFrame& frame,
+              float* lowest, bool& anyBelow) {
     const FrameLanes<kDirection> frameLanes(frame);
     BoardReader<kRotation, kTilt, kOffsetU, kOffsetV> readBoard(boards, state);
-    bool anyBelow = false;
-    for (std::size_t j = 0; j < n;) {
+    for (std::size_t j = begin; j < n;) {
         if (frame.fourVertices) {
             j = MapQuads<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(
                 verts, j, n, owner, state, boards, frame, lowest, anyBelow);
@@ -752,6 +819,39 @@ bool MapVertices(Point3* verts, std::size_t n, const std::uint32_t* owner,
         if (low < lowest[m]) {
             lowest[m] = low;
             anyBelow = true;
+        }
+    }
+}
+
+// Positions and maps every vertex by its owner, noting each group's lowest height in lowest;
+// returns whether some group's lowest height fell below 0. The three sections' runs of a board
+// are taken together as far as they go, the rest run by run. The steps that take part are
+// template arguments, so that the loops hold only their work; the pass is chosen once per call.
+template <bool kDirection, bool kRotation, bool kTilt, bool kOffsetU, bool kOffsetV>
+bool MapVertices(Point3* verts, std::size_t n, const std::uint32_t* owner,
+                 const unsigned char* state, const Boards& boards, const MappingFrame& frame,
+                 float* lowest) {
+    bool anyBelow = false;
+    const std::size_t s = n / 3;
+    std::size_t done = 0;
+    // With the direction, the three runs' frames in the lanes outnumber the registers and the
+    // loop costs more than the board's values it saves: those go run by run.
+    if constexpr (!kDirection) {
+        if (frame.fourVertices && frame.sections && s != 0) {
+            done = MapSections<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(
+                verts, s, owner, state, boards, frame, lowest, anyBelow);
+        }
+    }
+    if (done == 0) {
+        MapRange<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(verts, 0, n, owner, state,
+                                                                   boards, frame, lowest, anyBelow);
+        return anyBelow;
+    }
+    for (std::size_t begin = 0; begin < 3 * s; begin += s) {
+        const std::size_t end = begin + s < 3 * s ? begin + s : n;
+        if (begin + done < end) {
+            MapRange<kDirection, kRotation, kTilt, kOffsetU, kOffsetV>(
+                verts, begin + done, end, owner, state, boards, frame, lowest, anyBelow);
         }
     }
     return anyBelow;
@@ -892,7 +992,8 @@ void PlanksetMod::MapBoards(Mesh& mesh, float uScale, float vScale,
                              directionRotation,
                              &directionBack,
                              mesh.mapVerts(channel),
-                             forms.fourVertices};
+                             forms.fourVertices,
+                             forms.boardSections};
     const Boards boards{centres.data(),     rotations.data(), tiltDirections.data(),
                         tiltAmounts.data(), tiltMins.data(),  tiltExtents.data(),
                         uOffsets.data(),    vOffsets.data()};

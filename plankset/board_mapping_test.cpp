@@ -631,12 +631,13 @@ TEST_F(BoardMappingTest, EvaluatedBoardsAreCentredInTheirUVs) {
     }
 }
 
-// The fast forms (faces taken where no vertex is shared, vertices four at a time) against the
-// general ones, bit for bit: positions, map vertices, map faces and the draws, over every
-// combination of the steps that take part and a table of meshes: boards laid out one after
-// another and as finishing leaves them (all undersides, then all tops, then all centres), ids in
-// shuffled order with gaps, shared vertices, dangling corners, faces beyond the boards,
-// positions without a number and heights on both sides of the tilt's threshold.
+// The fast forms (faces taken where no vertex is shared, vertices four at a time, a board's
+// runs in the three sections together) against the general ones, bit for bit: positions, map
+// vertices, map faces and the draws, over every combination of the steps that take part and a table
+// of meshes: boards laid out one after another and as finishing leaves them (all undersides, then
+// all tops, then all centres), ids in shuffled order with gaps, shared vertices, dangling corners,
+// faces beyond the boards, positions without a number and heights on both sides of the tilt's
+// threshold.
 TEST_F(BoardMappingTest, FastFormsGiveTheGeneralResultBitForBit) {
     struct Floor {
         const char* name;
@@ -786,6 +787,7 @@ TEST_F(BoardMappingTest, FastFormsGiveTheGeneralResultBitForBit) {
         bool sidesDown = false;  // the second sides from the tops to the middles
         bool capsOnly = false;   // flat boards: the top runs and the caps alone
         DWORD corners = 4;       // of every board: its runs are this long, its caps a fan
+        DWORD spare = 4;         // vertices of no face after the runs
     };
     auto finishedBoards = [&](std::size_t count, std::size_t entries, Blocks shape) {
         std::vector<MtlID> ids(entries);
@@ -796,8 +798,8 @@ TEST_F(BoardMappingTest, FastFormsGiveTheGeneralResultBitForBit) {
         Mesh mesh;
         const DWORD n = shape.corners;
         const DWORD runs = static_cast<DWORD>(n * count);
-        mesh.verts.resize(3 * runs + 4);
-        for (std::size_t k = 0; k < 4; ++k) {
+        mesh.verts.resize(3 * runs + shape.spare);
+        for (std::size_t k = 0; k < shape.spare; ++k) {
             mesh.verts[3 * runs + k] = Point3(uniform(-50, 50), uniform(-50, 50), 1);
         }
         for (std::size_t b = 0; b < count; ++b) {
@@ -854,6 +856,52 @@ TEST_F(BoardMappingTest, FastFormsGiveTheGeneralResultBitForBit) {
     // of four corners, and hexagons (the rest of whose faces then go one at a time).
     floors.push_back({"many finished boards", finishedBoards(16, 17, {}), 17});
     floors.push_back({"many hexagons", finishedBoards(12, 12, {false, false, 6}), 12});
+    {
+        // The three sections alone, without spare vertices, so that a board's runs lie a third
+        // of the vertices apart and are taken together: as they are, with boards of other
+        // corners (runs not of four), with heights about the tilt's threshold (groups of four
+        // that the tilt splits), with a board of no id in the middle, and with two boards'
+        // runs swapped but for their first vertices, in one section (whose owners then differ
+        // from the other two's from the second vertex on). One or two spare vertices lie past the
+        // three sections.
+        const std::size_t aligned = floors.size();
+        floors.push_back({"sections", finishedBoards(9, 11, {false, false, 4, 0}), 11});
+        for (const DWORD corners : {3u, 5u}) {
+            floors.push_back(
+                {"sections, other corners", finishedBoards(7, 8, {false, false, corners, 0}), 8});
+        }
+        for (const DWORD spare : {1u, 2u}) {
+            floors.push_back(
+                {"sections, spare vertices", finishedBoards(9, 11, {false, false, 4, spare}), 11});
+        }
+        const Floor base = floors[aligned];
+        Floor heights{"sections, heights about the threshold", base.mesh, base.boards};
+        const float about[] = {0.0f, 0.0009f, 0.001f, 0.0011f, 0.5f};
+        for (std::size_t j = 0; j < heights.mesh.verts.size(); j += 3) {
+            heights.mesh.verts[j].z = about[static_cast<std::size_t>(rng.Next()) % 5];
+        }
+        floors.push_back(heights);
+        Floor none{"sections, a board of no id", base.mesh, base.boards};
+        const MtlID fourth = none.mesh.faces[6].getMatID();
+        for (Face& f : none.mesh.faces) {
+            if (f.getMatID() == fourth) f.setMatID(static_cast<MtlID>(base.boards + 2));
+        }
+        floors.push_back(none);
+        for (const DWORD section : {0u, 1u, 2u}) {
+            Floor swapped{"sections, two boards' runs swapped", base.mesh, base.boards};
+            const DWORD from = static_cast<DWORD>(section * (base.mesh.verts.size() / 3));
+            for (Face& f : swapped.mesh.faces) {
+                for (DWORD& v : f.v) {
+                    if (v >= from + 9 && v < from + 12) {
+                        v += 4;
+                    } else if (v >= from + 13 && v < from + 16) {
+                        v -= 4;
+                    }
+                }
+            }
+            floors.push_back(swapped);
+        }
+    }
     {
         // Faces that break a block at every place of it: a corner on a vertex of no other face
         // (the block's faces then go on their own, and only they give that vertex an owner),
@@ -947,10 +995,11 @@ TEST_F(BoardMappingTest, FastFormsGiveTheGeneralResultBitForBit) {
             const Matrix3 turn = TurnZ(0.7f);
             std::vector<Mesh> results;
             std::vector<int> nextDraws;
-            for (int form = 0; form < 8; ++form) {
+            for (int form = 0; form < 16; ++form) {
                 forms.facesApart = (form & 1) != 0;
                 forms.fourVertices = (form & 2) != 0;
                 forms.boardBlocks = (form & 4) != 0;
+                forms.boardSections = (form & 8) != 0;
                 Mesh mesh = floor.mesh;
                 runtime::srand(99);
                 Map(mesh, used, 20, 3, direction ? &turn : nullptr);
@@ -959,7 +1008,7 @@ TEST_F(BoardMappingTest, FastFormsGiveTheGeneralResultBitForBit) {
             }
             forms = saved;
             const Mesh& general = results[0];
-            for (int form = 1; form < 8; ++form) {
+            for (int form = 1; form < 16; ++form) {
                 SCOPED_TRACE(form);
                 const Mesh& fast = results[static_cast<std::size_t>(form)];
                 EXPECT_EQ(nextDraws[static_cast<std::size_t>(form)], nextDraws[0]);
