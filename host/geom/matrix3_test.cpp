@@ -44,7 +44,9 @@ Point3 RandomUnit(std::mt19937& rng) {
 
 // Rodrigues' rotation of v about the unit axis a by angle, in double precision.
 void ReferenceRotate(const Point3& a, double angle, const Point3& v, double out[3]) {
-    const double ax = a.x, ay = a.y, az = a.z, vx = v.x, vy = v.y, vz = v.z;
+    const auto wide = [](float f) { return static_cast<double>(f); };
+    const double ax = wide(a.x), ay = wide(a.y), az = wide(a.z);
+    const double vx = wide(v.x), vy = wide(v.y), vz = wide(v.z);
     const double c = std::cos(angle), s = std::sin(angle);
     const double dot = ax * vx + ay * vy + az * vz;
     const double cx = ay * vz - az * vy, cy = az * vx - ax * vz, cz = ax * vy - ay * vx;
@@ -117,7 +119,7 @@ TEST(Matrix3, SetAngleAxisMatchesDoubleReference) {
         r.SetAngleAxis(axis, angle);
         const Point3 v = RandomUnit(rng) * 3.0f;
         double ref[3];
-        ReferenceRotate(axis, angle, v, ref);
+        ReferenceRotate(axis, static_cast<double>(angle), v, ref);
         ExpectNear(r.VectorTransform(v),
                    Point3(static_cast<float>(ref[0]), static_cast<float>(ref[1]),
                           static_cast<float>(ref[2])),
