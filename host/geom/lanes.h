@@ -33,13 +33,6 @@ inline F4 Load(const void* from) {
 inline void Store(void* to, F4 v) { std::memcpy(to, &v, sizeof v); }
 inline F4 Splat(float f) { return F4{f, f, f, f}; }
 
-// Lanes whose value is finite (neither infinite nor NaN), as all-ones masks; integer work, so
-// that no floating-point exception is raised.
-inline I4 FiniteMask(F4 v) {
-    const I4 exponent = reinterpret_cast<I4>(v) & 0x7f800000;
-    return exponent != 0x7f800000;
-}
-
 inline F4 Sqrt(F4 v) {
 #if defined(__SSE2__)
     return _mm_sqrt_ps(v);
